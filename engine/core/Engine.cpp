@@ -1,0 +1,142 @@
+#include "engine/core/Engine.hpp"
+
+#include <algorithm>
+#include <random>
+
+#include "engine/core/Application.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/World.hpp"
+
+namespace engine {
+namespace {
+
+struct SystemEntry {
+    std::type_index type;
+    int order;
+    Engine::SystemFactory factory;
+};
+
+std::vector<SystemEntry>& Factories() {
+    static std::vector<SystemEntry> factories;
+    return factories;
+}
+
+struct EngineState {
+    bool initialized = false;
+    EngineOptions options;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems;
+    double fixedAccumulator = 0.0;
+};
+
+EngineState& State() {
+    static EngineState state;
+    return state;
+}
+
+template <class F>
+void ForEachSystem(F&& fn) {
+    for (auto& [type, system] : State().systems) fn(*system);
+}
+
+}  // namespace
+
+void Engine::RegisterSystem(std::type_index type, int order, SystemFactory factory) {
+    Factories().push_back({type, order, factory});
+}
+
+EngineSystem* Engine::FindSystem(std::type_index type) {
+    for (auto& [t, s] : State().systems)
+        if (t == type) return s.get();
+    return nullptr;
+}
+
+bool Engine::isInitialized() { return State().initialized; }
+
+const EngineOptions& Engine::options() { return State().options; }
+
+void Engine::Init(const EngineOptions& options) {
+    if (State().initialized) Shutdown();
+    auto& s = State();
+    s.options = options;
+    s.fixedAccumulator = 0.0;
+    TimeAccess::Reset(options.fixedDeltaTime > 0.0f ? options.fixedDeltaTime : 0.02f);
+    Random::ClearScript();
+    Random::InitState(options.seeded ? options.seed : std::random_device{}());
+    detail::GetWorld();
+
+    auto factories = Factories();
+    std::stable_sort(factories.begin(), factories.end(),
+                     [](const SystemEntry& a, const SystemEntry& b) { return a.order < b.order; });
+    s.initialized = true;
+    for (auto& f : factories) s.systems.emplace_back(f.type, f.factory(options));
+}
+
+void Engine::Shutdown() {
+    auto& s = State();
+    // Objects go first: their OnDestroy and destructors may still talk to the systems.
+    detail::ResetWorld();
+    while (!s.systems.empty()) s.systems.pop_back();
+    s.initialized = false;
+    Random::ClearScript();
+    TimeAccess::Reset(0.02f);
+}
+
+void Engine::Tick(float dt) {
+    auto& s = State();
+    if (!(dt >= 0.0f)) dt = 0.0f;  // also catches NaN
+
+    // The clocks.
+    ++Time::frames;
+    Time::unscaledDelta = dt;
+    Time::unscaledTimeValue += dt;
+    Time::delta = dt * Time::scale;
+    Time::timeValue += Time::delta;
+
+    // 1. Input and other early systems.
+    ForEachSystem([](EngineSystem& sys) { sys.EarlyUpdate(); });
+
+    // 2. Fixed steps on scaled time; none at time scale 0.
+    const double step = Time::fixedDelta;
+    const int maxSteps = std::max(1, s.options.maxFixedStepsPerFrame);
+    s.fixedAccumulator += Time::delta;
+    int steps = 0;
+    while (s.fixedAccumulator + 1e-9 >= step && steps < maxSteps) {
+        detail::RunPendingStarts();
+        Time::inFixedStep = true;
+        Time::fixedTimeValue += step;
+        detail::RunFixedUpdates();
+        ForEachSystem([](EngineSystem& sys) { sys.FixedStep(); });
+        Time::inFixedStep = false;
+        s.fixedAccumulator -= step;
+        ++steps;
+    }
+    // A frame too long to catch up drops the rest rather than spiralling.
+    if (s.fixedAccumulator >= step) s.fixedAccumulator = 0.0;
+
+    // 3. Start, then Update.
+    detail::RunPendingStarts();
+    detail::RunUpdates();
+
+    // 4. Named timers, then routines.
+    detail::RunTimers();
+    detail::RunRoutines();
+
+    // 5. Animation.
+    ForEachSystem([](EngineSystem& sys) { sys.AnimationUpdate(); });
+
+    // 6. LateUpdate.
+    detail::RunLateUpdates();
+
+    // 7. End of frame.
+    detail::RunEndOfFrameRoutines();
+    detail::RunDeferredDestroys();
+    ForEachSystem([](EngineSystem& sys) { sys.EndOfFrame(); });
+    detail::CompactBehaviourList();
+
+    // 8. Render.
+    ForEachSystem([](EngineSystem& sys) { sys.Render(); });
+}
+
+}  // namespace engine

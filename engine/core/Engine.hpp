@@ -1,0 +1,93 @@
+#pragma once
+// The engine's heartbeat. Tick(dt) runs one frame in a fixed order:
+//   1. input and other early systems (input, UI events, web requests, service queues)
+//   2. fixed steps of 0.02 s on scaled time, at most 8 (FixedUpdate, then physics)
+//   3. Start of behaviours that have not started, then Update
+//   4. named timers that are due, then routines
+//   5. animation (advance, apply, then dispatch events)
+//   6. LateUpdate
+//   7. end of frame: routines waiting for it, deferred destroys, scene activation
+//   8. render
+// Subsystems plug into these phases as EngineSystems.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+struct EngineOptions {
+    bool headless = false;
+    // Headless runs with a software renderer on an offscreen surface (for screenshots) rather
+    // than none at all.
+    bool offscreenRenderer = false;
+    bool touch = false;  // act as the mobile platform
+    bool developer = false;
+    int width = 1280;
+    int height = 720;
+    std::uint32_t seed = 0;
+    bool seeded = false;
+    std::string contentDir;  // empty: the project's content folder
+    std::string dataDir;     // empty: the data directory rule
+    std::string inputScript;  // a scripted input file for headless runs
+    float fixedDeltaTime = 0.02f;
+    int maxFixedStepsPerFrame = 8;
+};
+
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void EarlyUpdate() {}
+    virtual void FixedStep() {}
+    virtual void AnimationUpdate() {}
+    virtual void EndOfFrame() {}
+    virtual void Render() {}
+    // Runs after a new scene became active.
+    virtual void OnSceneActivated() {}
+};
+
+class Engine {
+public:
+    // Starts every registered system. Safe to call again after Shutdown (tests do).
+    static void Init(const EngineOptions& options);
+    // Destroys every object and scene and stops the systems.
+    static void Shutdown();
+    static bool isInitialized();
+    static const EngineOptions& options();
+
+    // Runs one frame of `dt` real seconds.
+    static void Tick(float dt);
+
+    template <class T>
+    static T* GetSystem() {
+        return static_cast<T*>(FindSystem(typeid(T)));
+    }
+
+    using SystemFactory = std::unique_ptr<EngineSystem> (*)(const EngineOptions&);
+    // Systems register themselves at start-up; lower order runs first within each phase.
+    static void RegisterSystem(std::type_index type, int order, SystemFactory factory);
+
+private:
+    static EngineSystem* FindSystem(std::type_index type);
+};
+
+namespace detail {
+struct SystemRegistrar {
+    SystemRegistrar(std::type_index type, int order, Engine::SystemFactory factory) {
+        Engine::RegisterSystem(type, order, factory);
+    }
+};
+}  // namespace detail
+
+#define ENGINE_SYSTEM_CAT2(a, b) a##b
+#define ENGINE_SYSTEM_CAT(a, b) ENGINE_SYSTEM_CAT2(a, b)
+// Registers an EngineSystem subclass constructible from EngineOptions. Place in its .cpp.
+#define ENGINE_REGISTER_SYSTEM(T, order)                                                              \
+    static const ::engine::detail::SystemRegistrar ENGINE_SYSTEM_CAT(engineSystem_, __LINE__){        \
+        typeid(T), order, [](const ::engine::EngineOptions& o) -> std::unique_ptr<::engine::EngineSystem> { \
+            return std::make_unique<T>(o);                                                           \
+        }}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#include "engine/core/Time.hpp"
+
+#include <cmath>
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+namespace engine {
+
+void Time::SetTimeScale(float value) {
+    if (!std::isfinite(value) || value < 0.0f) {
+        Log::Error("Time scale must be a finite number of 0 or more, not " + std::to_string(value));
+        return;
+    }
+    scale = value;
+}
+
+void TimeAccess::Reset(float fixedDeltaTime) {
+    Time::timeValue = 0.0;
+    Time::unscaledTimeValue = 0.0;
+    Time::fixedTimeValue = 0.0;
+    Time::levelLoadTime = 0.0;
+    Time::delta = 0.0f;
+    Time::unscaledDelta = 0.0f;
+    Time::fixedDelta = fixedDeltaTime;
+    Time::scale = 1.0f;
+    Time::frames = 0;
+    Time::inFixedStep = false;
+}
+
+void TimeAccess::MarkLevelLoaded() { Time::levelLoadTime = Time::timeValue; }
+
+}  // namespace engine
