@@ -9,7 +9,7 @@ PACKAGES=(
     libbox2d-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-wqy-microhei
-    ca-certificates python3
+    ca-certificates openssl python3
 )
 
 missing=()
