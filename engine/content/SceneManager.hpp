@@ -1,0 +1,53 @@
+#pragma once
+// Scenes are content files content/scenes/<Name>.json. One scene is active at a time;
+// loading another replaces it at the end of a frame, keeping only the objects marked
+// DontDestroyOnLoad. A background load reads and builds the scene over the next frames,
+// then waits for allowSceneActivation before it takes over.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/AsyncOperation.hpp"
+#include "engine/core/Scene.hpp"
+
+namespace engine {
+
+class SceneLoadOperation : public AsyncOperation {
+public:
+    bool isDone() const override { return done; }
+    // 0 to 0.9 while loading, held at 0.9 until activation is allowed, 1 when done.
+    float progress() const override { return progressValue; }
+    bool allowSceneActivation = true;
+    int priority = 0;
+    const std::string& sceneName() const { return name; }
+
+private:
+    friend struct SceneLoadAccess;
+    std::string name;
+    bool done = false;
+    float progressValue = 0.0f;
+};
+
+class SceneManager {
+public:
+    // Replaces the active scene at the end of this frame. False (and a log line) when no
+    // such scene exists.
+    static bool LoadScene(std::string_view name);
+    // Loads in the background; null (and a log line) when no such scene exists.
+    static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
+    static Scene& GetActiveScene();
+    static bool SceneExists(std::string_view name);
+    // The name of the first scene loaded in this run.
+    static const std::string& firstSceneName();
+
+    // Called after a new scene became active (its objects awake, before their Start).
+    static int AddSceneLoadedListener(std::function<void(Scene&)> listener);
+    static void RemoveSceneLoadedListener(int id);
+
+    // Loads a scene at once (program start, tests). False when it does not exist.
+    static bool LoadSceneNow(std::string_view name);
+};
+
+}  // namespace engine
