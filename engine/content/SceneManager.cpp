@@ -132,8 +132,15 @@ void Advance(Load& load, bool endOfFrame) {
 
 class SceneSystem : public EngineSystem {
 public:
-    explicit SceneSystem(const EngineOptions&) {}
-    ~SceneSystem() override { S().loads.clear(); }
+    explicit SceneSystem(const EngineOptions& options) {
+        if (!options.contentDir.empty()) Resources::SetContentRoot(options.contentDir);
+        S().firstScene.clear();
+        S().listeners.clear();
+    }
+    ~SceneSystem() override {
+        S().loads.clear();
+        Resources::ClearCache();
+    }
 
     void EarlyUpdate() override {
         Resources::ProcessAsyncLoads();

@@ -64,6 +64,8 @@ void Engine::Init(const EngineOptions& options) {
     TimeAccess::Reset(options.fixedDeltaTime > 0.0f ? options.fixedDeltaTime : 0.02f);
     Random::ClearScript();
     Random::InitState(options.seeded ? options.seed : std::random_device{}());
+    Application::Configure(options.touch ? RuntimePlatform::ANDROID : RuntimePlatform::DESKTOP, options.developer,
+                           options.headless, options.dataDir, options.contentDir);
     detail::GetWorld();
 
     auto factories = Factories();

@@ -40,9 +40,6 @@ void EngineTest::SetUp() {
     if (options.contentDir.empty()) options.contentDir = ContentDir();
     options.dataDir = dataDir->path().string();
     engine::Application::ResetForTests();
-    engine::Application::Configure(options.touch ? engine::RuntimePlatform::ANDROID
-                                                 : engine::RuntimePlatform::DESKTOP,
-                                   options.developer, true, options.dataDir, options.contentDir);
     engine::Engine::Init(options);
 }
 
