@@ -56,6 +56,28 @@ bool IsSafeContentPath(std::string_view path) {
     return true;
 }
 
+bool EndsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The extension by which `type` claims a file name, if it does. A file belongs to the type with
+// the longest matching extension, so "Popup.anim.json" is not also read as a plain ".json" template.
+std::optional<std::string> ClaimingExtension(std::type_index type, const std::string& fileName) {
+    auto& loaders = S().loaders;
+    auto it = loaders.find(type);
+    if (it == loaders.end()) return std::nullopt;
+    std::string best;
+    for (const std::string& ext : it->second.extensions)
+        if (EndsWith(fileName, ext) && ext.size() > best.size()) best = ext;
+    if (best.empty()) return std::nullopt;
+    for (auto& [other, entry] : loaders) {
+        if (other == type) continue;
+        for (const std::string& ext : entry.extensions)
+            if (ext.size() > best.size() && EndsWith(fileName, ext)) return std::nullopt;
+    }
+    return best;
+}
+
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
@@ -193,13 +215,14 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllByType(std::type_index typ
     for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        std::string ext = it->path().extension().string();
-        const auto& exts = loaderIt->second.extensions;
-        if (std::find(exts.begin(), exts.end(), ext) == exts.end()) continue;
+        auto claimed = ClaimingExtension(type, it->path().filename().string());
+        if (!claimed) continue;
+        const std::string& ext = *claimed;
         std::string rel = std::filesystem::relative(it->path(), s.root).generic_string();
         rel = rel.substr(0, rel.size() - ext.size());
         if (!seen.insert(rel).second) continue;
-        entries.push_back({it->path().stem().string(), rel});
+        std::string fileName = it->path().filename().string();
+        entries.push_back({fileName.substr(0, fileName.size() - ext.size()), rel});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         return a.name != b.name ? a.name < b.name : a.path < b.path;
