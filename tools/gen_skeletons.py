@@ -1070,7 +1070,7 @@ def build(kind, out_dir):
                    for ev in sorted({ev for evs in EVENTS.values() for ev, _ in evs})],
         "animations": animations,
     }
-    with open(os.path.join(out_dir, name + ".json"), "w", newline="\n") as f:
+    with open(os.path.join(out_dir, name + ".skeleton.json"), "w", newline="\n") as f:
         f.write(dumps(doc) + "\n")
     return doc
 
@@ -1096,7 +1096,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     doc = build(SOLDIER, args.out)
     print("wrote %s: %d bones, %d slots, %d skins, animations %s"
-          % (os.path.join(args.out, doc["skeleton"]["name"] + ".json"), len(doc["bones"]),
+          % (os.path.join(args.out, doc["skeleton"]["name"] + ".skeleton.json"), len(doc["bones"]),
              len(doc["slots"]), len(doc["skins"]), ", ".join(doc["animations"])))
 
 

@@ -2,7 +2,7 @@
 """Poses a skeleton from its JSON and writes one SVG strip of frames per
 animation, so art and motion can be judged without the game.
 
-    python3 tools/preview_skeleton.py content/Skeletons/humanoid.json --out /tmp/preview
+    python3 tools/preview_skeleton.py content/Skeletons/humanoid.skeleton.json --out /tmp/preview
     python3 tools/preview_skeleton.py SKELETON.json --skin enemy --anim run --frames 10
 
 Each strip is a self-contained SVG (the attachment images are inlined), so any
