@@ -101,7 +101,7 @@ GameObject* ObjectBuilder::Build(const Json& node, Transform* parent, const RefS
     std::string where = node.is_object() && node.contains("name") && node["name"].is_string()
                             ? node["name"].get<std::string>()
                             : std::string("(object)");
-    if (parent) where = PathOf(parent->gameObject(), scope.root) + "/" + where;
+    if (parent) where = PathOf(parent->gameObject(), nullptr) + "/" + where;
     if (!node.is_object()) {
         Error(where, "an object entry must be a JSON object");
         return nullptr;

@@ -138,6 +138,12 @@ void Resources::RegisterLoader(std::type_index type, std::vector<std::string> ex
     S().loaders[type] = LoaderEntry{std::move(extensions), loader};
 }
 
+std::vector<std::type_index> Resources::RegisteredTypes() {
+    std::vector<std::type_index> out;
+    for (auto& [type, entry] : S().loaders) out.push_back(type);
+    return out;
+}
+
 void Resources::SetContentRoot(std::filesystem::path root) {
     S().root = std::move(root);
     ClearCache();

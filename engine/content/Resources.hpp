@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <optional>
 #include <typeindex>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     // The file that a path names for a type, if one exists.
     static std::optional<std::filesystem::path> Resolve(std::type_index type, std::string_view path);
     static bool Exists(std::type_index type, std::string_view path) { return Resolve(type, path).has_value(); }
+
+    // Every asset type a loader was registered for.
+    static std::vector<std::type_index> RegisteredTypes();
 
     static void SetContentRoot(std::filesystem::path root);
     static const std::filesystem::path& contentRoot();

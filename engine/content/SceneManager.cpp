@@ -76,7 +76,7 @@ std::optional<Json> ReadScene(std::string_view name) {
 }
 
 // Builds the scene's objects; none is live yet.
-std::unique_ptr<Scene> BuildScene(std::string_view name, const Json& doc) {
+std::unique_ptr<Scene> BuildScene(std::string_view name, const Json& doc, int* errors = nullptr) {
     auto scene = std::make_unique<Scene>(std::string(name));
     content::ObjectBuilder builder("scenes/" + std::string(name));
     auto& roots = SceneAccess::Roots(*scene);
@@ -93,6 +93,7 @@ std::unique_ptr<Scene> BuildScene(std::string_view name, const Json& doc) {
         Log::Error("Scene '" + std::string(name) + "' has no \"objects\" array");
     }
     builder.ResolveReferences();
+    if (errors) *errors = builder.errorCount();
     return scene;
 }
 
@@ -199,6 +200,19 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_vie
     auto op = load.op;
     S().loads.push_back(std::move(load));
     return op;
+}
+
+int SceneManager::CheckScene(std::string_view name) {
+    if (!SceneExists(name)) {
+        Log::Error("Scene '" + std::string(name) + "' does not exist");
+        return 1;
+    }
+    auto doc = ReadScene(name);
+    if (!doc) return 1;
+    int errors = 0;
+    auto scene = BuildScene(name, *doc, &errors);
+    scene.reset();  // objects that never went live go without callbacks
+    return errors;
 }
 
 bool SceneManager::LoadSceneNow(std::string_view name) {

@@ -46,6 +46,10 @@ public:
     static int AddSceneLoadedListener(std::function<void(Scene&)> listener);
     static void RemoveSceneLoadedListener(int id);
 
+    // Builds a scene without making it live and throws it away: the number of problems found
+    // (each logged). For the content checks.
+    static int CheckScene(std::string_view name);
+
     // Loads a scene at once (program start, tests). False when it does not exist.
     static bool LoadSceneNow(std::string_view name);
 };
