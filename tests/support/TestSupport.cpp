@@ -31,6 +31,7 @@ std::string ContentDir() { return VORNHAL_CONTENT_DIR; }
 void EngineTest::SetUp() {
     dataDir = std::make_unique<TempDir>();
     log = std::make_unique<engine::LogCapture>();
+    engine::Log::ResetOnceForTests();
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     clock = std::make_shared<engine::FixedClock>(*engine::DateTime::FromCivil(2026, 3, 14, 12, 0, 0), 3600);
     engine::Clock::Set(clock);
