@@ -47,7 +47,7 @@ public:
     static int busyVoices();
     static std::vector<AudioVoiceInfo> Voices();
 
-    // The mixer that sources' outputAudioMixerGroup names refer to: content/Audio/Mixer.json,
+    // The mixer that sources' outputAudioMixerGroup names refer to: content/Audio/Mixer.mixer.json,
     // loaded on first use, unless one was set. Null when there is none (logged once).
     static std::shared_ptr<AudioMixer> mixer();
     static void SetMixer(std::shared_ptr<AudioMixer> mixer);

@@ -33,7 +33,7 @@ std::shared_ptr<Asset> LoadMixerFile(const std::filesystem::path& file, const st
 }
 
 struct MixerLoader {
-    MixerLoader() { Resources::RegisterLoader(typeid(AudioMixer), {".json"}, &LoadMixerFile); }
+    MixerLoader() { Resources::RegisterLoader(typeid(AudioMixer), {".mixer.json"}, &LoadMixerFile); }
 };
 const MixerLoader mixerLoader;
 

@@ -1,6 +1,6 @@
 #pragma once
 // A mixer: a tree of groups, each with a volume in dB, and snapshots that move the group
-// volumes to stored levels over a given time. Loaded from JSON (content/Audio/Mixer.json;
+// volumes to stored levels over a given time. Loaded from JSON (content/Audio/Mixer.mixer.json;
 // the format is in content/README.md). A source names its group in outputAudioMixerGroup
 // and is heard at its own volume times its group's and every parent group's.
 //

@@ -11,6 +11,7 @@ void Application::Configure(RuntimePlatform platform, bool isDeveloperBuild, boo
     headless = isHeadlessRun;
     dataDirectory = std::move(dataDir);
     contentDirectory = std::move(contentDir);
+    quitRequested = false;
 }
 
 void Application::ResetForTests() {

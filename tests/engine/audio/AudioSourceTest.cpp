@@ -459,8 +459,8 @@ protected:
         std::filesystem::create_directories(root / "Audio");
         std::filesystem::copy_file(testsupport::ContentDir() + "/Sounds/Error_1.wav",
                                    root / "Sounds/Error_1.wav");
-        std::filesystem::copy_file(testsupport::ContentDir() + "/Audio/Mixer.json",
-                                   root / "Audio/Mixer.json");
+        std::filesystem::copy_file(testsupport::ContentDir() + "/Audio/Mixer.mixer.json",
+                                   root / "Audio/Mixer.mixer.json");
         std::ofstream(root / "Templates/Speaker.json") << R"({
   "name": "Speaker",
   "components": [{"type": "AudioSource", "clip": {"asset": "Sounds/Error_1"}, "volume": 0.5,
