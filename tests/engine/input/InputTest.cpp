@@ -41,7 +41,14 @@ std::string Read(bool held, bool down, bool up) {
     return std::string(held ? "H" : "-") + (down ? "D" : "-") + (up ? "U" : "-");
 }
 
-class InputTest : public testsupport::EngineTest {};
+class InputTest : public testsupport::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // Input's own screen rules, without the render layer's view mapping.
+        Input::SetWindowToScreenMapping({});
+    }
+};
 
 TEST_F(InputTest, KeyEdgesComeInFrameOrder) {
     for (const auto& c : EDGE_CASES) {

@@ -20,6 +20,8 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         EngineTest::SetUp();
+        // These tests are about the pump's own mapping, not the render layer's letterboxing.
+        Input::SetWindowToScreenMapping({});
         Input::SetScreenSize(640, 480);
     }
     void TearDown() override {

@@ -1,0 +1,166 @@
+#include "engine/render/SpriteImport.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/core/Log.hpp"
+#include "engine/data/Json.hpp"
+
+namespace engine::detail {
+namespace {
+
+bool ReadFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d)) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool ReadVector2(const Json& v, Vector2& out) {
+    if (v.is_array() && v.size() == 2) return ReadFloat(v[0], out.x) && ReadFloat(v[1], out.y);
+    if (v.is_object() && v.contains("x") && v.contains("y"))
+        return ReadFloat(v["x"], out.x) && ReadFloat(v["y"], out.y);
+    return false;
+}
+
+bool ReadRect(const Json& v, Rect& out) {
+    if (v.is_array() && v.size() == 4)
+        return ReadFloat(v[0], out.x) && ReadFloat(v[1], out.y) && ReadFloat(v[2], out.width) &&
+               ReadFloat(v[3], out.height) && out.width > 0.0f && out.height > 0.0f;
+    return false;
+}
+
+bool ReadBorder(const Json& v, SpriteBorder& out) {
+    if (!v.is_object()) return false;
+    SpriteBorder b;
+    for (auto& [key, value] : v.items()) {
+        float f = 0.0f;
+        if (!ReadFloat(value, f) || f < 0.0f) return false;
+        if (key == "left")
+            b.left = f;
+        else if (key == "right")
+            b.right = f;
+        else if (key == "top")
+            b.top = f;
+        else if (key == "bottom")
+            b.bottom = f;
+        else
+            return false;
+    }
+    out = b;
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path SpriteSidecarPath(const std::filesystem::path& image) {
+    std::filesystem::path p = image;
+    p.replace_extension(".sprite.json");
+    return p;
+}
+
+SpriteImportSettings ReadSpriteSidecar(const std::filesystem::path& image) {
+    SpriteImportSettings s;
+    const std::filesystem::path file = SpriteSidecarPath(image);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return s;
+    const std::string where = "Sprite settings " + file.string();
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::ErrorOnce(where + ": can't read the file");
+        return s;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto doc = json::Parse(text.str(), &error);
+    if (!doc || !doc->is_object()) {
+        Log::ErrorOnce(where + ": " + (doc ? std::string("must be a JSON object") : error));
+        return s;
+    }
+    s.found = true;
+    auto bad = [&](const std::string& key, const char* expected) {
+        Log::ErrorOnce(where + ": \"" + key + "\" must be " + expected);
+    };
+    for (auto& [key, value] : doc->items()) {
+        if (key == "pixelsPerUnit") {
+            float f = 0.0f;
+            if (ReadFloat(value, f) && f > 0.0f)
+                s.pixelsPerUnit = f;
+            else
+                bad(key, "a positive number");
+        } else if (key == "pivot") {
+            if (!ReadVector2(value, s.pivot)) bad(key, "[x, y]");
+        } else if (key == "border") {
+            if (!ReadBorder(value, s.border))
+                bad(key, "{\"left\", \"right\", \"top\", \"bottom\"} of pixels, none negative");
+        } else if (key == "filter") {
+            if (value == "point")
+                s.filter = FilterMode::POINT;
+            else if (value == "bilinear")
+                s.filter = FilterMode::BILINEAR;
+            else
+                bad(key, "\"point\" or \"bilinear\"");
+        } else if (key == "scale") {
+            float f = 0.0f;
+            if (ReadFloat(value, f) && f > 0.0f && f <= 16.0f)
+                s.scale = f;
+            else
+                bad(key, "a number above 0 and at most 16");
+        } else if (key == "sprites") {
+            if (!value.is_array()) {
+                bad(key, "an array");
+                continue;
+            }
+            std::set<std::string> names;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const Json& e = value[i];
+                const std::string at = "sprites[" + std::to_string(i) + "]";
+                SpriteCut cut;
+                if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
+                    e["name"].get<std::string>().empty()) {
+                    bad(at, "an object with a \"name\"");
+                    continue;
+                }
+                cut.name = e["name"].get<std::string>();
+                if (!names.insert(cut.name).second) {
+                    Log::ErrorOnce(where + ": sprite name '" + cut.name + "' is used twice");
+                    continue;
+                }
+                if (!e.contains("rect") || !ReadRect(e["rect"], cut.rect)) {
+                    bad(at + ".rect", "[x, y, width, height] with a positive size");
+                    continue;
+                }
+                if (auto p = e.find("pivot"); p != e.end()) {
+                    Vector2 pivot;
+                    if (ReadVector2(*p, pivot))
+                        cut.pivot = pivot;
+                    else
+                        bad(at + ".pivot", "[x, y]");
+                }
+                if (auto b = e.find("border"); b != e.end()) {
+                    SpriteBorder border;
+                    if (ReadBorder(*b, border))
+                        cut.border = border;
+                    else
+                        bad(at + ".border",
+                            "{\"left\", \"right\", \"top\", \"bottom\"} of pixels, none negative");
+                }
+                for (auto& [k, ignored] : e.items())
+                    if (k != "name" && k != "rect" && k != "pivot" && k != "border")
+                        Log::ErrorOnce(where + ": unknown key '" + k + "' in " + at);
+                s.sprites.push_back(std::move(cut));
+            }
+        } else {
+            Log::ErrorOnce(where + ": unknown key '" + key + "'");
+        }
+    }
+    return s;
+}
+
+}  // namespace engine::detail
