@@ -16,6 +16,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/data/DataDirectory.hpp"
 #include "engine/data/Json.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -106,6 +107,11 @@ int main(int argc, char** argv) {
         }
     }
     engine::Log::Info("Frames run: " + std::to_string(frame));
+    int status = 0;
+    if (!cl.screenshot.empty()) {
+        auto* render = engine::RenderSystem::instance();
+        if (!render || !render->SaveScreenshot(cl.screenshot)) status = 1;
+    }
     engine::Engine::Shutdown();
-    return 0;
+    return status;
 }

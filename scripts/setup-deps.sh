@@ -8,7 +8,7 @@ PACKAGES=(
     libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
     libbox2d-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-dejavu-core fonts-wqy-microhei
+    fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
     ca-certificates openssl python3
 )
 

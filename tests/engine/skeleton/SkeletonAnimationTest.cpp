@@ -1,0 +1,140 @@
+// The humanoid from the content folder in the world: its component poses, fires events
+// after every skeleton is posed, and draws what it is doing.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/content/Resources.hpp"
+#include "engine/core/Core.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderSystem.hpp"
+#include "engine/skeleton/SkeletonAnimation.hpp"
+#include "tests/support/TestSupport.hpp"
+
+using namespace engine;
+
+namespace {
+
+class SkeletonAnimationTest : public testsupport::EngineTest {
+protected:
+    SkeletonAnimationTest() {
+        options.offscreenRenderer = true;
+        options.width = 480;
+        options.height = 270;
+    }
+
+    void SetUp() override {
+        EngineTest::SetUp();
+        auto* cam = GameObject::Create("Camera");
+        cam->SetTag("MainCamera");
+        camera = cam->AddComponent<Camera>();
+        camera->orthographicSize = 1.0f;
+        camera->backgroundColor = Color(0.85f, 0.9f, 0.95f, 1.0f);
+        cam->transform()->SetPosition({0.0f, 0.8f, -10.0f});
+    }
+
+    SkeletonAnimation* MakeHumanoid(const std::string& animation, bool loop, const std::string& skin = "friendly") {
+        auto* go = GameObject::Create("Humanoid");
+        go->SetActive(false);
+        auto* s = go->AddComponent<SkeletonAnimation>();
+        s->skeletonDataAsset = Resources::Load<SkeletonDataAsset>("Skeletons/humanoid");
+        s->initialSkinName = skin;
+        s->animationName = animation;
+        s->loop = loop;
+        go->SetActive(true);
+        return s;
+    }
+
+    // Pixels that differ from the background in a captured frame.
+    int PaintedPixels(PixelBuffer& frame) {
+        EXPECT_TRUE(RenderSystem::instance()->CaptureFrame(frame));
+        int painted = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) {
+                const std::uint8_t* p = &frame.rgba[static_cast<std::size_t>((y * frame.width + x) * 4)];
+                if (std::abs(p[0] - 217) > 12 || std::abs(p[1] - 230) > 12 || std::abs(p[2] - 242) > 12) ++painted;
+            }
+        return painted;
+    }
+
+    Camera* camera = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SkeletonAnimationTest, LoadsTheContentHumanoidAndPlaysItsAnimations) {
+    auto* s = MakeHumanoid("stand", true);
+    ASSERT_TRUE(s->valid());
+    for (const char* name : {"stand", "run", "attack", "block", "death"})
+        EXPECT_NE(s->skeleton()->GetData().FindAnimation(name), nullptr) << name;
+    ASSERT_NE(s->state()->GetCurrent(0), nullptr);
+    EXPECT_EQ(s->state()->GetCurrent(0)->GetAnimation().GetName(), "stand");
+    float before = s->state()->GetCurrent(0)->GetTrackTime();
+    Step(30);
+    EXPECT_NEAR(s->state()->GetCurrent(0)->GetTrackTime() - before, 0.5f, 1e-3f);
+    Time::SetTimeScale(0.0f);
+    float paused = s->state()->GetCurrent(0)->GetTrackTime();
+    Step(30);
+    EXPECT_EQ(s->state()->GetCurrent(0)->GetTrackTime(), paused) << "scaled skeletons stop with time";
+    s->unscaledTime = true;
+    Step(30);
+    EXPECT_GT(s->state()->GetCurrent(0)->GetTrackTime(), paused) << "unscaled ones keep going";
+}
+
+TEST_F(SkeletonAnimationTest, HitEventArrivesOnceAfterEverySkeletonIsPosed) {
+    auto* attacker = MakeHumanoid("attack", false);
+    auto* other = MakeHumanoid("run", true);
+    int hits = 0;
+    float otherTimeAtHit = -1.0f;
+    attacker->state()->listener.onEvent = [&](TrackEntry&, const Event& e) {
+        if (e.name != "Hit") return;
+        ++hits;
+        otherTimeAtHit = other->state()->GetCurrent(0)->GetTrackTime();
+    };
+    Step(60);
+    EXPECT_EQ(hits, 1);
+    // The other skeleton had advanced for the frame in which the blow landed.
+    EXPECT_GT(otherTimeAtHit, 0.36f - 1e-3f);
+}
+
+TEST_F(SkeletonAnimationTest, DrawsAStandingSoldierInsideItsBounds) {
+    auto* s = MakeHumanoid("stand", true);
+    Step(2);
+    Bounds b = s->bounds();
+    EXPECT_NEAR(b.min().y, 0.0f, 0.1f) << "feet on the ground";
+    EXPECT_NEAR(b.max().y, 1.55f, 0.15f) << "about 150 skeleton pixels tall at 0.01 units per pixel";
+    PixelBuffer frame;
+    EXPECT_GT(PaintedPixels(frame), 2000);
+    s->gameObject()->SetActive(false);
+    EXPECT_EQ(PaintedPixels(frame), 0) << "nothing is drawn once the object is inactive";
+}
+
+// Writes one frame per pose to a folder for looking at; the checks make sure each pose
+// actually changes the picture.
+TEST_F(SkeletonAnimationTest, ScreenshotSequenceOfEveryAnimation) {
+    const std::filesystem::path out = std::filesystem::path(VORNHAL_TEST_BINARY_DIR) / "skeleton-frames";
+    std::filesystem::create_directories(out);
+    struct Pose {
+        const char* animation;
+        bool loop;
+        float time;
+    };
+    const Pose poses[] = {{"stand", true, 0.0f},   {"run", true, 0.16f},    {"run", true, 0.48f},
+                          {"attack", false, 0.24f}, {"attack", false, 0.36f}, {"block", false, 0.3f},
+                          {"death", false, 0.5f},  {"death", false, 1.2f}};
+    std::vector<std::vector<std::uint8_t>> frames;
+    for (const Pose& p : poses) {
+        auto* s = MakeHumanoid(p.animation, p.loop, "enemy");
+        s->state()->GetCurrent(0)->SetTrackTime(p.time);
+        Step(1, 0.0001f);
+        std::string file = (out / (std::string(p.animation) + "_" + std::to_string(static_cast<int>(p.time * 100)) +
+                                   ".png")).string();
+        ASSERT_TRUE(RenderSystem::instance()->SaveScreenshot(file)) << file;
+        PixelBuffer frame;
+        EXPECT_GT(PaintedPixels(frame), 1500) << p.animation;
+        frames.push_back(frame.rgba);
+        Object::DestroyImmediate(s->gameObject());
+    }
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i], frames[i - 1]) << "pose " << i;
+}
