@@ -14,20 +14,6 @@ ENGINE_REGISTER(Animator);
 
 namespace {
 
-const char* TypeName(AnimatorParameterType t) {
-    switch (t) {
-        case AnimatorParameterType::TRIGGER:
-            return "TRIGGER";
-        case AnimatorParameterType::BOOL:
-            return "BOOL";
-        case AnimatorParameterType::INT:
-            return "INT";
-        case AnimatorParameterType::FLOAT:
-            return "FLOAT";
-    }
-    return "?";
-}
-
 double Normalized(double time, double length) {
     if (length > 0.0) return time / length;
     return time > 0.0 ? 1.0 : 0.0;
@@ -154,7 +140,7 @@ int Animator::ParameterIndex(std::string_view parameterName, AnimatorParameterTy
     if (actual != type) {
         Log::ErrorOnce("Animator on '" + gameObject()->name() + "': parameter '" +
                        std::string(parameterName) + "' of controller " + bound->label() + " is a " +
-                       TypeName(actual) + ", not a " + TypeName(type));
+                       EnumToString(actual) + ", not a " + EnumToString(type));
         return -1;
     }
     return index;

@@ -29,19 +29,6 @@ struct AnimatorControllerLoader {
     Reader& in;
     AnimatorController& controller;
 
-    static const char* TypeName(AnimatorParameterType t) {
-        switch (t) {
-            case AnimatorParameterType::TRIGGER:
-                return "TRIGGER";
-            case AnimatorParameterType::BOOL:
-                return "BOOL";
-            case AnimatorParameterType::INT:
-                return "INT";
-            case AnimatorParameterType::FLOAT:
-                return "FLOAT";
-        }
-        return "?";
-    }
 
     void ReadParameter(const Json& p, const std::string& at) {
         if (!p.is_object()) {
@@ -140,13 +127,13 @@ struct AnimatorControllerLoader {
                     modes = "GREATER or LESS";
                     break;
             }
-            in.Error(where, std::string("the mode of ") + TypeName(param.type) + " conditions must be " +
+            in.Error(where, std::string("the mode of ") + EnumToString(param.type) + " conditions must be " +
                                 modes + (mode.empty() ? "" : ", not " + mode));
             return false;
         }
         if (param.type == AnimatorParameterType::INT || param.type == AnimatorParameterType::FLOAT) {
             if (!c.contains("value")) {
-                in.Error(where, std::string(TypeName(param.type)) + " conditions need a value");
+                in.Error(where, EnumToString(param.type) + " conditions need a value");
                 return false;
             }
             const int errorsBefore = in.errorCount();
@@ -156,7 +143,7 @@ struct AnimatorControllerLoader {
                 out.threshold = in.Float(c, "value", 0.0f, where);
             if (in.errorCount() != errorsBefore) return false;
         } else if (c.contains("value")) {
-            in.Error(where, std::string(TypeName(param.type)) + " conditions take no value");
+            in.Error(where, EnumToString(param.type) + " conditions take no value");
             return false;
         }
         return true;

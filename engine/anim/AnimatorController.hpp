@@ -4,6 +4,7 @@
 // and transitions on conditions and exit time. Shared and immutable once loaded; each
 // Animator keeps its own parameter values and playback state.
 
+#include "engine/core/Reflection.hpp"
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@
 
 namespace engine {
 
-enum class AnimatorParameterType { TRIGGER, BOOL, INT, FLOAT };
+ENGINE_ENUM(AnimatorParameterType, TRIGGER, BOOL, INT, FLOAT)
 
 enum class AnimatorConditionMode { IF_TRUE, IF_FALSE, EQUALS, NOT_EQUALS, GREATER, LESS };
 
