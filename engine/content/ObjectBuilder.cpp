@@ -290,7 +290,7 @@ void ObjectBuilder::ApplyComponentFields(Component* c, const Json& fields, const
             Error(where, "unknown field '" + key + "' of " + type.name);
             continue;
         }
-        ReadValue(value, *f->type, f->Address(c), c->gameObject(), scope, where + "." + key);
+        ReadValue(value, *f->type, f->AddressIn(c), c->gameObject(), scope, where + "." + key);
     }
 }
 
@@ -570,12 +570,12 @@ GameObject* CloneTree(const GameObject* original, Transform* parent, ObjectMap& 
         pairs.emplace_back(sc, dc);
     }
     for (auto& [sc, dc] : pairs) {
-        for (const FieldInfo* f : sc->GetType().AllFields()) f->type->copy(f->Address(dc), f->Address(sc));
+        for (const FieldInfo* f : sc->GetType().AllFields()) f->type->copy(f->AddressIn(dc), f->AddressIn(sc));
         if (auto* sb = dynamic_cast<const Behaviour*>(sc))
             BehaviourAccess::SetEnabledSilently(*static_cast<Behaviour*>(dc), sb->enabled());
     }
     for (auto& [sc, dc] : pairs)
-        for (const FieldInfo* f : dc->GetType().AllFields()) RemapValue(*f->type, f->Address(dc), map);
+        for (const FieldInfo* f : dc->GetType().AllFields()) RemapValue(*f->type, f->AddressIn(dc), map);
     for (auto& [sc, dc] : pairs) ComponentAccess::NotifyCopied(*dc, *sc);
     MarkTreeNotLive(root);
     return root;
@@ -685,7 +685,7 @@ Json WriteComponent(const Component* c, const GameObject* root) {
     Json out = Json::object();
     out["type"] = c->GetType().name;
     if (auto* b = dynamic_cast<const Behaviour*>(c)) out["enabled"] = b->enabled();
-    for (const FieldInfo* f : c->GetType().AllFields()) out[f->name] = WriteValue(*f->type, f->Address(c), root);
+    for (const FieldInfo* f : c->GetType().AllFields()) out[f->name] = WriteValue(*f->type, f->AddressIn(c), root);
     return out;
 }
 

@@ -111,7 +111,7 @@ RoutineId Behaviour::StartCoroutine(std::string_view methodName) {
         return {};
     }
     Routine r;
-    detail::Guarded(this, methodName, [&] { m->invoke(this, MethodArg{}, &r); });
+    detail::Guarded(this, methodName, [&] { m->InvokeOn(this, MethodArg{}, &r); });
     if (!r.valid()) return {};
     return detail::StartRoutine(this, std::string(methodName), std::move(r));
 }

@@ -171,17 +171,33 @@ struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     std::function<void*(void*)> access;
+    // For fields of components: the declaring type's part of a component (a component whose
+    // first base is not Component sits at an offset from it).
+    void* (*fromComponent)(Component*) = nullptr;
 
+    // The field in a record (a pointer to the declaring record type).
     void* Address(void* instance) const { return access(instance); }
     const void* Address(const void* instance) const { return access(const_cast<void*>(instance)); }
+    // The field in a component.
+    void* AddressIn(Component* component) const {
+        return access(fromComponent ? fromComponent(component) : static_cast<void*>(component));
+    }
+    const void* AddressIn(const Component* component) const { return AddressIn(const_cast<Component*>(component)); }
 };
 
 struct MethodInfo {
     std::string name;
     ArgKind argKind = ArgKind::NONE;
     bool returnsRoutine = false;
-    // Calls the method; a routine-returning method's routine is handed to the caller.
+    // Calls the method on a pointer to the declaring type; a routine-returning method's routine
+    // is handed to the caller.
     std::function<void(void* self, const MethodArg& arg, Routine* routineOut)> invoke;
+    void* (*fromComponent)(Component*) = nullptr;
+
+    // Calls the method on a component.
+    void InvokeOn(Component* component, const MethodArg& arg, Routine* routineOut) const {
+        invoke(fromComponent ? fromComponent(component) : static_cast<void*>(component), arg, routineOut);
+    }
 };
 
 struct TypeInfo {
@@ -223,6 +239,7 @@ public:
         f.name = std::move(name);
         f.type = &ValueTypeOf<V>();
         f.access = [member](void* obj) -> void* { return &(static_cast<T*>(obj)->*member); };
+        f.fromComponent = ComponentCast();
         type.fields.push_back(std::move(f));
         return *this;
     }
@@ -231,6 +248,7 @@ public:
     Reflector& method(std::string name, R (T::*fn)(A...));
 
 private:
+    static void* (*ComponentCast())(Component*);
     TypeInfo& type;
 };
 

@@ -188,12 +188,22 @@ const TypeInfo& TypeOf() {
 }
 
 template <class T>
+void* (*Reflector<T>::ComponentCast())(Component*) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return [](Component* c) -> void* { return static_cast<T*>(c); };
+    } else {
+        return nullptr;
+    }
+}
+
+template <class T>
 template <class R, class... A>
 Reflector<T>& Reflector<T>::method(std::string name, R (T::*fn)(A...)) {
     static_assert(sizeof...(A) <= 1, "methods take no argument or one argument");
     MethodInfo m;
     m.name = std::move(name);
     m.returnsRoutine = std::is_same_v<R, Routine>;
+    m.fromComponent = ComponentCast();
     if constexpr (sizeof...(A) == 0) {
         m.argKind = ArgKind::NONE;
         m.invoke = [fn](void* self, const MethodArg&, Routine* out) {

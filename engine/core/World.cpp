@@ -145,7 +145,7 @@ void RunTimers() {
         }
         const MethodInfo* m = owner->GetType().FindMethod(method);
         if (!m) continue;
-        Guarded(owner, method, [&] { m->invoke(owner, MethodArg{}, nullptr); });
+        Guarded(owner, method, [&] { m->InvokeOn(owner, MethodArg{}, nullptr); });
     }
     std::erase_if(w.timers, [](const TimerEntry& t) { return t.cancelled || !t.owner; });
 }

@@ -112,3 +112,42 @@ TEST(ReflectionTest, MethodsAreInvokedByNameWithTheirArgument) {
     EXPECT_EQ(p.lastCall, "Say hello");
     EXPECT_EQ(t.FindMethod("Missing"), nullptr);
 }
+
+namespace {
+
+// An interface listed before the engine base puts the component part at an offset.
+struct Speaker {
+    virtual ~Speaker() = default;
+    virtual void Speak() = 0;
+    int volume = 11;
+};
+
+class Herald : public Speaker, public Behaviour {
+    ENGINE_TYPE(Herald, Behaviour)
+
+public:
+    std::string line = "hear ye";
+    int calls = 0;
+    void Speak() override { ++calls; }
+    void Announce(const std::string& text) { line = text; }
+    static void Reflect(Reflector<Herald>& r) {
+        r.field("line", &Herald::line);
+        r.method("Announce", &Herald::Announce);
+    }
+};
+
+}  // namespace
+
+TEST(ReflectionTest, FieldsAndMethodsReachComponentsWhoseEngineBaseIsNotFirst) {
+    Herald h;
+    Component* asComponent = &h;
+    ASSERT_NE(static_cast<void*>(asComponent), static_cast<void*>(&h)) << "the layout this test is about";
+    const TypeInfo& t = TypeOf<Herald>();
+    EXPECT_EQ(*static_cast<std::string*>(t.FindField("line")->AddressIn(asComponent)), "hear ye");
+    MethodArg arg;
+    arg.kind = ArgKind::STRING;
+    arg.stringValue = "the king is here";
+    t.FindMethod("Announce")->InvokeOn(asComponent, arg, nullptr);
+    EXPECT_EQ(h.line, "the king is here");
+    EXPECT_EQ(h.volume, 11) << "nothing else was written";
+}
