@@ -137,8 +137,9 @@ int AnimationBindings::BindChannel(const CurveTarget& target, GameObject* object
             break;
         }
         case CurveTarget::Kind::FIELD: {
-            void* address = component;
-            for (const FieldInfo* f : target.fields) address = f->Address(address);
+            void* address = nullptr;
+            for (const FieldInfo* f : target.fields)
+                address = address ? f->Address(address) : f->AddressIn(component);
             switch (target.leafKind) {
                 case ValueKind::INT32:
                     c.kind = ChannelKind::INT;

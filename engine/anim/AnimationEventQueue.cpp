@@ -133,10 +133,10 @@ void AnimationEventQueue::Deliver(const Entry& entry) {
         detail::Guarded(b, ev.method, [&] {
             if (m->returnsRoutine) {
                 Routine routine;
-                m->invoke(b, ev.argument, &routine);
+                m->InvokeOn(b, ev.argument, &routine);
                 if (routine.valid() && b->isActiveAndEnabled()) b->StartCoroutine(std::move(routine));
             } else {
-                m->invoke(b, ev.argument, nullptr);
+                m->InvokeOn(b, ev.argument, nullptr);
             }
         });
     }

@@ -49,8 +49,12 @@ std::string Reader::Describe(const Json& value) {
             return "null";
         case Json::value_t::boolean:
             return value.get<bool>() ? "true" : "false";
-        case Json::value_t::string:
-            return "\"" + value.get<std::string>() + "\"";
+        case Json::value_t::string: {
+            std::string quoted = "\"";
+            quoted += value.get_ref<const std::string&>();
+            quoted += '"';
+            return quoted;
+        }
         case Json::value_t::array:
             return "an array";
         case Json::value_t::object:
