@@ -4,18 +4,15 @@
 // by the material colour).
 //
 // Each frame, for every skeleton: the state advances by the frame time (scaled, or unscaled
-// with `unscaledTime`) times `timeScale`, applies, and the world transforms are updated; once
-// all skeletons are posed, their queued events are dispatched, so a "Hit" handler sees every
-// unit where it is drawn and may change tracks or kill units.
+// with `unscaledTime`) times the state's time scale, applies, and the world transforms are
+// updated; once all skeletons are posed, their queued events are dispatched, so a "Hit"
+// handler sees every unit where it is drawn and may change tracks or kill units.
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/render/Renderer.hpp"
-#include "engine/skeleton/AnimationState.hpp"
-#include "engine/skeleton/Skeleton.hpp"
-#include "engine/skeleton/SkeletonDataAsset.hpp"
+#include "engine/skeleton/SkeletonInstance.hpp"
 
 namespace engine {
 
@@ -27,15 +24,15 @@ public:
     std::string initialSkinName;
     std::string animationName;  // played on track 0 when the skeleton is built
     bool loop = true;
-    float timeScale = 1.0f;      // the state's time scale, also settable through state()
+    float timeScale = 1.0f;     // the state's starting time scale; change it through state()
     bool unscaledTime = false;
-    float scale = 0.01f;         // skeleton pixels to world units
+    float scale = 0.01f;        // skeleton pixels to world units
 
     // Whether the skeleton and state exist (the data asset was set and loaded).
-    bool valid() const { return skeletonInstance != nullptr; }
-    Skeleton* skeleton() const { return skeletonInstance.get(); }
-    AnimationState* state() const { return stateInstance.get(); }
-    // (Re)builds the skeleton and state from the data asset, in the setup pose.
+    bool valid() const { return instance.valid(); }
+    Skeleton* skeleton() const { return instance.skeleton(); }
+    AnimationState* state() const { return instance.state(); }
+    // (Re)builds the skeleton and state from the fields, in the setup pose.
     void Initialize(bool overwrite = false);
 
     // Skeleton-space point to world space.
@@ -45,10 +42,6 @@ public:
 
     static void Reflect(Reflector<SkeletonAnimation>& r);
 
-    // Frame work of the skeleton system.
-    void AdvanceAndApply(float frameDelta);
-    void DispatchEvents();
-
 protected:
     void Awake() override;
     void OnCopied(const Component& source) override;
@@ -57,9 +50,7 @@ protected:
     void OnRendererDisable() override;
 
 private:
-    std::unique_ptr<Skeleton> skeletonInstance;
-    std::unique_ptr<AnimationState> stateInstance;
-    std::vector<RegionQuad> quads;
+    SkeletonInstance instance;
 };
 
 }  // namespace engine
