@@ -320,6 +320,7 @@ TEST_F(PublisherTest, ClosingEarlyForfeitsTheRewardButAnInterstitialCountsAsShow
 
 TEST_F(PublisherTest, WindowedRunWithoutACardListenerCompletesByItself) {
     PretendWindowed();
+    sim->SetCardListener(nullptr);  // the engine's card view listens by default
     Place("p", AdKind::REWARDED);
     sim->OpenAd("p");
     Step(1);
