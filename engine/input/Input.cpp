@@ -48,6 +48,9 @@ struct InputState {
     Vector2 scroll;
     std::vector<TouchRecord> touches;
     std::deque<InputEvent> pending;
+    // Kept between frames so that sorting the events allocates nothing once warmed up.
+    std::deque<InputEvent> scratchEvents;
+    std::deque<InputEvent> scratchLater;
     bool simulateMouse = true;
     int primaryFinger = -1;  // the touch that drives the mouse on the mobile platform
 
@@ -248,8 +251,10 @@ void BeginInputFrame() {
     std::array<bool, KEY_CODE_COUNT> keyWaits{};
     std::array<bool, InputQueue::MAX_FINGER_ID + 1> fingerWaits{};
     bool mouseWaits = false;
-    std::deque<InputEvent> later;
-    std::deque<InputEvent> events;
+    std::deque<InputEvent>& later = s.scratchLater;
+    std::deque<InputEvent>& events = s.scratchEvents;
+    later.clear();
+    events.clear();
     events.swap(s.pending);
     for (const InputEvent& e : events) {
         switch (e.type) {
@@ -300,7 +305,9 @@ void BeginInputFrame() {
             }
         }
     }
-    s.pending = std::move(later);
+    // Events that wait become the next frame's; the processed ones are done with.
+    s.pending.swap(later);
+    events.clear();
 
     FinishTouches(now);
     if (mobile) SimulateMouseFromTouches();

@@ -51,9 +51,14 @@ Camera* Camera::main() {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
+    AllCameras(out);
+    return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
     for (Camera* c : Enabled())
         if (c->isActiveAndEnabled()) out.push_back(c);
-    return out;
 }
 
 int Camera::allCamerasCount() { return static_cast<int>(allCameras().size()); }

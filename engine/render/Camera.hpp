@@ -34,6 +34,8 @@ public:
     static Camera* main();
     // Every enabled camera on an active object, in the order they were enabled.
     static std::vector<Camera*> allCameras();
+    // The same into a list the caller keeps (no allocation once it is big enough).
+    static void AllCameras(std::vector<Camera*>& out);
     static int allCamerasCount();
 
     // Width over height of the game view.

@@ -180,7 +180,8 @@ void RenderSystem::RenderFrame(RenderDevice& target) {
     const RectInt vp = Screen::viewport();
     target.PushClipRect(vp);
 
-    std::vector<Camera*> cameras = Camera::allCameras();
+    std::vector<Camera*>& cameras = cameraScratch;
+    Camera::AllCameras(cameras);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     for (Camera* cam : cameras) {

@@ -85,6 +85,7 @@ private:
     std::vector<Handle<Renderer>> renderers;
     std::vector<Handle<ParticleSystem>> particleSystems;
     std::vector<Entry> scratch;
+    std::vector<Camera*> cameraScratch;
     RenderBatch batch;
     FrameStats stats;
 };
