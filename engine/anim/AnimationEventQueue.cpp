@@ -12,24 +12,6 @@ namespace {
 // A clip far shorter than a frame would otherwise loop thousands of times in one step.
 constexpr long long MAX_CYCLES_PER_STEP = 64;
 
-const char* ArgName(ArgKind kind) {
-    switch (kind) {
-        case ArgKind::NONE:
-            return "no argument";
-        case ArgKind::INT:
-            return "an int";
-        case ArgKind::FLOAT:
-            return "a float";
-        case ArgKind::STRING:
-            return "a string";
-        case ArgKind::OBJECT:
-            return "an object";
-        case ArgKind::BOOL:
-            return "a bool";
-    }
-    return "an argument";
-}
-
 bool Accepts(ArgKind method, ArgKind event) {
     switch (method) {
         case ArgKind::NONE:
@@ -127,7 +109,8 @@ void AnimationEventQueue::Deliver(const Entry& entry) {
         if (!Accepts(m->argKind, ev.argument.kind)) {
             Log::ErrorOnce("Animation event '" + ev.method + "' of clip " + entry.clip->label() + ": " +
                            b->GetType().name + "." + ev.method + " on '" + go->name() + "' takes " +
-                           ArgName(m->argKind) + " but the event gives " + ArgName(ev.argument.kind));
+                           ArgKindDescription(m->argKind) + " but the event gives " +
+                           ArgKindDescription(ev.argument.kind));
             continue;
         }
         detail::Guarded(b, ev.method, [&] {

@@ -158,6 +158,9 @@ const ValueType& ValueTypeOf();
 
 enum class ArgKind { NONE, INT, FLOAT, STRING, OBJECT, BOOL };
 
+// "no argument", "an int", ... for messages about a method and what it was given.
+const char* ArgKindDescription(ArgKind kind);
+
 struct MethodArg {
     ArgKind kind = ArgKind::NONE;
     int intValue = 0;

@@ -22,24 +22,6 @@ void PersistentCall::Reflect(Reflector<PersistentCall>& r) {
 namespace detail {
 namespace {
 
-const char* ArgKindName(ArgKind k) {
-    switch (k) {
-        case ArgKind::NONE:
-            return "no argument";
-        case ArgKind::INT:
-            return "an int";
-        case ArgKind::FLOAT:
-            return "a float";
-        case ArgKind::STRING:
-            return "a string";
-        case ArgKind::OBJECT:
-            return "an object";
-        case ArgKind::BOOL:
-            return "a bool";
-    }
-    return "an argument";
-}
-
 // The argument a call passes, or an explanation of why it has none to pass.
 bool BuildArgument(const PersistentCall& call, const MethodArg* dynamicArg, const char* dynamicTypeName,
                    MethodArg& out, std::string& why) {
@@ -151,8 +133,8 @@ void InvokePersistentCalls(const std::vector<PersistentCall>& calls, const Objec
             continue;
         }
         if (arg.kind != method->argKind) {
-            fail(std::string("the method takes ") + ArgKindName(method->argKind) +
-                 " but the binding passes " + ArgKindName(arg.kind));
+            fail(std::string("the method takes ") + ArgKindDescription(method->argKind) +
+                 " but the binding passes " + ArgKindDescription(arg.kind));
             continue;
         }
         Handle<Component> alive(component);
