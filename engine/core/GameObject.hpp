@@ -102,8 +102,10 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void CollectInChildren(const TypeInfo* type, bool includeInactive, bool first,
                            std::vector<Component*>& out) const;
-    template <class T>
-    void ForEachInChildren(bool includeInactive, const std::function<bool(T*)>& fn) const;
+    // Visits T components of this object and its descendants in hierarchy order until `fn`
+    // returns false; returns false when stopped.
+    template <class T, class F>
+    bool ForEachInChildren(bool includeInactive, F& fn) const;
 
     std::string objectName;
     std::string objectTag = "Untagged";
@@ -119,44 +121,37 @@ private:
 
 // ---------------------------------------------------------------- templates
 
-template <class T>
-void GameObject::ForEachInChildren(bool includeInactive, const std::function<bool(T*)>& fn) const {
-    if (!includeInactive && !hierarchyActive && !prototype) return;
-    if (!includeInactive && prototype && !selfActive) return;
+template <class T, class F>
+bool GameObject::ForEachInChildren(bool includeInactive, F& fn) const {
+    if (!includeInactive && !hierarchyActive && !prototype) return true;
+    if (!includeInactive && prototype && !selfActive) return true;
     for (auto& c : components)
         if (auto* t = dynamic_cast<T*>(c.get()))
-            if (!fn(t)) return;
-    for (Transform* child : transformComponent->Children()) {
-        GameObject* go = child->gameObject();
-        bool stop = false;
-        go->ForEachInChildren<T>(includeInactive, [&](T* t) {
-            if (!fn(t)) {
-                stop = true;
-                return false;
-            }
-            return true;
-        });
-        if (stop) return;
-    }
+            if (!fn(t)) return false;
+    for (Transform* child : transformComponent->Children())
+        if (!child->gameObject()->template ForEachInChildren<T>(includeInactive, fn)) return false;
+    return true;
 }
 
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
-    ForEachInChildren<T>(includeInactive, [&](T* t) {
+    auto take = [&](T* t) {
         found = t;
         return false;
-    });
+    };
+    ForEachInChildren<T>(includeInactive, take);
     return found;
 }
 
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    ForEachInChildren<T>(includeInactive, [&](T* t) {
+    auto collect = [&](T* t) {
         out.push_back(t);
         return true;
-    });
+    };
+    ForEachInChildren<T>(includeInactive, collect);
     return out;
 }
 
