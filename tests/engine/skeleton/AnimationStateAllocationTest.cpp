@@ -3,42 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "tests/engine/skeleton/RigFixture.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-namespace {
-void* Allocate(std::size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-// The whole family, so that every new and delete pair matches.
-void* operator new(std::size_t size) {
-    if (void* memory = Allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* memory = Allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 using namespace engine;
 
@@ -69,9 +38,9 @@ TEST(AnimationStateAllocationTest, AWarmedUpFrameAllocatesNothing) {
     };
     play(600);
     const int eventsBefore = events;
-    counting = true;
+    testsupport::countingAllocations = true;
     play(600);
-    counting = false;
+    testsupport::countingAllocations = false;
     EXPECT_GT(events, eventsBefore);  // the frames did real work
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(testsupport::allocationCount.load(), 0);
 }

@@ -2,9 +2,6 @@
 // part of a frame (pointer events, canvas updates, drawing) must not touch the heap. Counts every
 // operator new of this test binary while those run.
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "engine/render/RenderBatch.hpp"
 #include "engine/ui/ContentSizeFitter.hpp"
@@ -14,35 +11,8 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
+#include "tests/support/CountingAllocator.hpp"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size) noexcept {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* memory = Allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-// The replacements below pair malloc with free; g++ cannot see that through the replacement.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new[](std::size_t size) {
-    if (void* memory = Allocate(size)) return memory;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace uitest {
 namespace {
@@ -103,20 +73,20 @@ TEST(UiAllocationTest, AWarmedUpUiFrameAllocatesNothing) {
         auto frame = [&](bool count) {
             Engine::Tick(1.0f / 60.0f);
             hud->SetText("Gold: 12");  // the same text each frame, as a HUD does
-            counting = count;
+            testsupport::countingAllocations = count;
             events->EarlyUpdate();
             events->Render();
             batch.Begin(nullptr, Affine2D{}, nullptr);
             canvas->Draw(batch);
             batch.Flush();
-            counting = false;
+            testsupport::countingAllocations = false;
         };
         for (int i = 0; i < 10; ++i) frame(false);
         scroll->SetVelocity({0, 300});
         frame(false);
-        allocations = 0;
+        testsupport::allocationCount = 0;
         for (int i = 0; i < 30; ++i) frame(true);
-        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_EQ(testsupport::allocationCount.load(), 0);
         EXPECT_GT(UiTest::RT(content)->anchoredPosition().y, 50.0f) << "the list glided while counted";
         EXPECT_GT(batch.triangleCount(), 100);
     }
