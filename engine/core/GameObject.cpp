@@ -231,21 +231,6 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
     return out;
 }
 
-void GameObject::CollectInChildren(const TypeInfo* type, bool includeInactive, bool first,
-                                   std::vector<Component*>& out) const {
-    if (!includeInactive && !hierarchyActive) return;
-    for (auto& c : components) {
-        if (!type || c->GetType().IsA(*type)) {
-            out.push_back(c.get());
-            if (first) return;
-        }
-    }
-    for (Transform* child : transformComponent->Children()) {
-        child->gameObject()->CollectInChildren(type, includeInactive, first, out);
-        if (first && !out.empty()) return;
-    }
-}
-
 // ---------------------------------------------------------------- lifecycle access
 
 GameObject* GameObjectAccess::CreateDetached(std::string name, bool rect) {

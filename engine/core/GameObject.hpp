@@ -100,8 +100,6 @@ private:
     GameObject(std::string name, bool rect);
 
     void Attach(std::unique_ptr<Component> component);
-    void CollectInChildren(const TypeInfo* type, bool includeInactive, bool first,
-                           std::vector<Component*>& out) const;
     // Visits T components of this object and its descendants in hierarchy order until `fn`
     // returns false; returns false when stopped.
     template <class T, class F>

@@ -87,7 +87,6 @@ protected:
 private:
     friend class GameObject;
     friend struct GameObjectAccess;
-    friend struct TransformAccess;
     void MarkChanged();
 
     Vector3 localPos;
