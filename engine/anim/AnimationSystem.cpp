@@ -6,7 +6,7 @@
 
 namespace engine {
 
-ENGINE_REGISTER_SYSTEM(AnimationSystem, 60);
+ENGINE_REGISTER_SYSTEM(AnimationSystem, ANIMATION);
 
 AnimationSystem::AnimationSystem(const EngineOptions&) {}
 

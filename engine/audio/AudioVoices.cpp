@@ -52,7 +52,7 @@ private:
     AudioVoices voices;
 };
 
-ENGINE_REGISTER_SYSTEM(AudioSystem, 70);
+ENGINE_REGISTER_SYSTEM(AudioSystem, AUDIO);
 
 }  // namespace
 

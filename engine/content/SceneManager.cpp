@@ -161,7 +161,7 @@ public:
     }
 };
 
-ENGINE_REGISTER_SYSTEM(SceneSystem, 100);
+ENGINE_REGISTER_SYSTEM(SceneSystem, SCENES);
 
 }  // namespace
 

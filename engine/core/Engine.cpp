@@ -14,7 +14,7 @@ namespace {
 
 struct SystemEntry {
     std::type_index type;
-    int order;
+    SystemOrder order;
     Engine::SystemFactory factory;
 };
 
@@ -42,7 +42,7 @@ void ForEachSystem(F&& fn) {
 
 }  // namespace
 
-void Engine::RegisterSystem(std::type_index type, int order, SystemFactory factory) {
+void Engine::RegisterSystem(std::type_index type, SystemOrder order, SystemFactory factory) {
     Factories().push_back({type, order, factory});
 }
 

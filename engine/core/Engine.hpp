@@ -36,6 +36,24 @@ struct EngineOptions {
     int maxFixedStepsPerFrame = 8;
 };
 
+// Where a system sits within each phase of the frame: lower runs first. Every system names its slot
+// here, so the whole order reads in one place.
+enum class SystemOrder : int {
+    DATA = -10,          // preferences: loaded before anything reads them
+    INPUT = 0,           // devices or the input script
+    LOCALIZATION = 5,
+    UI_EVENTS = 10,      // pointer events from this frame's input
+    NETWORK = 15,        // web requests make progress and finish
+    SERVICES = 20,       // simulated platform services answer queued calls
+    ADVERT_CARD = 21,    // the full-screen service card, over the services' answers
+    PHYSICS = 50,
+    ANIMATION = 60,
+    SKELETONS = 61,
+    AUDIO = 70,
+    SCENES = 100,        // scene activation at the end of the frame
+    RENDER = 200,
+};
+
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
@@ -67,7 +85,7 @@ public:
 
     using SystemFactory = std::unique_ptr<EngineSystem> (*)(const EngineOptions&);
     // Systems register themselves at start-up; lower order runs first within each phase.
-    static void RegisterSystem(std::type_index type, int order, SystemFactory factory);
+    static void RegisterSystem(std::type_index type, SystemOrder order, SystemFactory factory);
 
 private:
     static EngineSystem* FindSystem(std::type_index type);
@@ -75,7 +93,7 @@ private:
 
 namespace detail {
 struct SystemRegistrar {
-    SystemRegistrar(std::type_index type, int order, Engine::SystemFactory factory) {
+    SystemRegistrar(std::type_index type, SystemOrder order, Engine::SystemFactory factory) {
         Engine::RegisterSystem(type, order, factory);
     }
 };
@@ -83,10 +101,11 @@ struct SystemRegistrar {
 
 #define ENGINE_SYSTEM_CAT2(a, b) a##b
 #define ENGINE_SYSTEM_CAT(a, b) ENGINE_SYSTEM_CAT2(a, b)
-// Registers an EngineSystem subclass constructible from EngineOptions. Place in its .cpp.
+// Registers an EngineSystem subclass constructible from EngineOptions, in its SystemOrder slot
+// (a member name: ENGINE_REGISTER_SYSTEM(AudioSystem, AUDIO)). Place in its .cpp.
 #define ENGINE_REGISTER_SYSTEM(T, order)                                                              \
     static const ::engine::detail::SystemRegistrar ENGINE_SYSTEM_CAT(engineSystem_, __LINE__){        \
-        typeid(T), order, [](const ::engine::EngineOptions& o) -> std::unique_ptr<::engine::EngineSystem> { \
+        typeid(T), ::engine::SystemOrder::order, [](const ::engine::EngineOptions& o) -> std::unique_ptr<::engine::EngineSystem> { \
             return std::make_unique<T>(o);                                                           \
         }}
 

@@ -25,7 +25,7 @@ public:
     }
 };
 
-ENGINE_REGISTER_SYSTEM(DataSystem, -10);
+ENGINE_REGISTER_SYSTEM(DataSystem, DATA);
 
 }  // namespace
 }  // namespace engine

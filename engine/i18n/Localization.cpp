@@ -92,7 +92,7 @@ public:
     explicit LocalizationSystem(const EngineOptions&) { Localization::Reset(); }
     ~LocalizationSystem() override { Localization::Reset(); }
 };
-ENGINE_REGISTER_SYSTEM(LocalizationSystem, 5);
+ENGINE_REGISTER_SYSTEM(LocalizationSystem, LOCALIZATION);
 
 }  // namespace
 

@@ -32,7 +32,7 @@ private:
     SdlEventPump pump;
 };
 
-ENGINE_REGISTER_SYSTEM(InputSystem, 0);
+ENGINE_REGISTER_SYSTEM(InputSystem, INPUT);
 
 }  // namespace
 }  // namespace engine

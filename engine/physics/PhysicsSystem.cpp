@@ -6,7 +6,7 @@
 
 namespace engine {
 
-ENGINE_REGISTER_SYSTEM(PhysicsSystem, 50);
+ENGINE_REGISTER_SYSTEM(PhysicsSystem, PHYSICS);
 
 PhysicsSystem::PhysicsSystem(const EngineOptions& /*options*/) {
     // Every engine start begins with the default settings.

@@ -35,7 +35,7 @@ bool OnCameraLayers(const Renderer& r, const Camera& camera) {
 
 }  // namespace
 
-ENGINE_REGISTER_SYSTEM(RenderSystem, 200);
+ENGINE_REGISTER_SYSTEM(RenderSystem, RENDER);
 
 RenderSystem::RenderSystem(const EngineOptions& options) : engineOptions(options) {
     RenderSettings::Reset();

@@ -58,7 +58,7 @@ public:
     }
 };
 
-ENGINE_REGISTER_SYSTEM(AdvertCardSystem, 21);
+ENGINE_REGISTER_SYSTEM(AdvertCardSystem, ADVERT_CARD);
 
 }  // namespace
 

@@ -56,7 +56,7 @@ private:
     Simulations sims;
 };
 
-ENGINE_REGISTER_SYSTEM(ServicesSystem, 20);
+ENGINE_REGISTER_SYSTEM(ServicesSystem, SERVICES);
 
 template <class T>
 T* Get(std::unique_ptr<T> Simulations::*member) {

@@ -49,7 +49,7 @@ private:
     std::vector<Entry> snapshot;
 };
 
-ENGINE_REGISTER_SYSTEM(SkeletonSystem, 61);
+ENGINE_REGISTER_SYSTEM(SkeletonSystem, SKELETONS);
 
 }  // namespace
 

@@ -80,7 +80,7 @@ GameObject* FindIncludingInactive(std::string_view path) {
 
 }  // namespace
 
-ENGINE_REGISTER_SYSTEM(EventSystem, 10);
+ENGINE_REGISTER_SYSTEM(EventSystem, UI_EVENTS);
 
 EventSystem::EventSystem(const EngineOptions& /*options*/) {
     detail::ResetUi();
