@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds everything (Debug, AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
-# errors) and runs every test with CTest. Installs what it needs first.
+# errors) and runs every test with CTest. Installs what it needs first. Arguments go to
+# ctest, for example: scripts/test.sh -L content
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup-deps.sh
 
-BUILD_DIR="${VORNHAL_TEST_BUILD_DIR:-build/test}"
-JOBS="$(nproc)"
+BUILD_DIR="${VORNHAL_TEST_BUILD_DIR:-build/debug}"
+JOBS="${VORNHAL_JOBS:-$(nproc)}"
 
-cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug \
-    -DVORNHAL_SANITIZE=ON -DVORNHAL_WARNINGS_AS_ERRORS=ON -DVORNHAL_BUILD_BENCH=ON
+# The "debug" preset in CMakePresets.json; the benchmarks are built too, so they keep compiling.
+cmake --preset debug -B "$BUILD_DIR"
 cmake --build "$BUILD_DIR" -j"$JOBS"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"

@@ -1,8 +1,8 @@
 #pragma once
 // The behaviour behind the EngineDemo scene's UI: what its button, toggle, list and language
 // buttons are bound to in content, and a probe that logs whether each new touch lands on the
-// UI. It exists for the demo, its screenshots and its end-to-end test; the game has no use
-// for it.
+// UI. It exists for the demo, its screenshots and its end-to-end test; neither the engine nor
+// the game has any use for it, so it lives outside both.
 
 #include <string>
 
@@ -10,19 +10,21 @@
 #include "engine/core/Handle.hpp"
 
 namespace engine {
-
 class ScrollRect;
 class Text;
+}  // namespace engine
 
-class UiDemo : public Behaviour {
-    ENGINE_TYPE(UiDemo, Behaviour)
+namespace demo {
+
+class UiDemo : public engine::Behaviour {
+    ENGINE_TYPE(UiDemo, engine::Behaviour)
 
 public:
-    Handle<Text> counterText;
-    Handle<Text> selectionText;
+    engine::Handle<engine::Text> counterText;
+    engine::Handle<engine::Text> selectionText;
     // Shown while the demo toggle is on.
-    Handle<GameObject> details;
-    Handle<ScrollRect> list;
+    engine::Handle<engine::GameObject> details;
+    engine::Handle<engine::ScrollRect> list;
 
     int presses = 0;
 
@@ -35,7 +37,7 @@ public:
     // Switches the language by its name and re-localises every text.
     void SetLanguage(std::string language);
 
-    static void Reflect(Reflector<UiDemo>& r);
+    static void Reflect(engine::Reflector<UiDemo>& r);
 
 protected:
     void Start() override;
@@ -47,4 +49,4 @@ private:
     bool scrolled = false;
 };
 
-}  // namespace engine
+}  // namespace demo

@@ -1,4 +1,4 @@
-#include "engine/ui/demo/UiDemo.hpp"
+#include "demo/UiDemo.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -8,7 +8,9 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
 
-namespace engine {
+namespace demo {
+
+using namespace engine;
 
 ENGINE_REGISTER(UiDemo);
 
@@ -73,4 +75,4 @@ void UiDemo::Update() {
     }
 }
 
-}  // namespace engine
+}  // namespace demo
