@@ -53,6 +53,7 @@ private:
 };
 
 ENGINE_REGISTER_SYSTEM(AudioSystem, AUDIO);
+ENGINE_STATIC_RESET("engine.audio", &AudioListenerAccess::Reset);
 
 }  // namespace
 

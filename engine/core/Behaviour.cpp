@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Routine.hpp"
@@ -173,6 +174,13 @@ void BehaviourAccess::Register(Behaviour& b) {
 void BehaviourAccess::Unregister(Behaviour& b) {
     if (!b.live) return;
     auto& w = detail::GetWorld();
+    const bool indexMatches = b.listIndex < w.behaviours.size() && w.behaviours[b.listIndex] == &b;
+    ENGINE_ASSERT(indexMatches, "a live behaviour's list index does not point at it");
+    if (!indexMatches) {
+        // Never leave a pointer to a dying behaviour for the frame loop to call.
+        auto it = std::find(w.behaviours.begin(), w.behaviours.end(), &b);
+        if (it != w.behaviours.end()) b.listIndex = static_cast<std::size_t>(it - w.behaviours.begin());
+    }
     if (b.listIndex < w.behaviours.size() && w.behaviours[b.listIndex] == &b) {
         w.behaviours[b.listIndex] = nullptr;
         ++w.removedBehaviours;

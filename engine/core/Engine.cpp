@@ -1,9 +1,11 @@
 #include "engine/core/Engine.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "engine/core/Application.hpp"
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
@@ -59,10 +61,12 @@ const EngineOptions& Engine::options() { return State().options; }
 void Engine::Init(const EngineOptions& options) {
     if (State().initialized) Shutdown();
     auto& s = State();
+    // Time, random, input and the rest start from their first-use state; the options go on top.
+    detail::RunStaticResets();
     s.options = options;
     s.fixedAccumulator = 0.0;
-    TimeAccess::Reset(options.fixedDeltaTime > 0.0f ? options.fixedDeltaTime : 0.02f);
-    Random::ClearScript();
+    const bool fixedValid = std::isfinite(options.fixedDeltaTime) && options.fixedDeltaTime > 0.0f;
+    TimeAccess::SetFixedDeltaTime(fixedValid ? options.fixedDeltaTime : 0.02f);
     Random::InitState(options.seeded ? options.seed : std::random_device{}());
     Application::Configure(options.touch ? RuntimePlatform::ANDROID : RuntimePlatform::DESKTOP, options.developer,
                            options.headless, options.dataDir, options.contentDir);
@@ -77,17 +81,22 @@ void Engine::Init(const EngineOptions& options) {
 
 void Engine::Shutdown() {
     auto& s = State();
-    // Objects go first: their OnDestroy and destructors may still talk to the systems.
+    // Saves come first, so that an OnDestroy that fails during the teardown loses nothing.
+    for (auto& [type, system] : s.systems)
+        detail::Guarded(nullptr, "shutdown", [&system = system] { system->BeforeShutdown(); });
+    // Objects go next: their OnDestroy and destructors may still talk to the systems.
     detail::ResetWorld();
     while (!s.systems.empty()) s.systems.pop_back();
     s.initialized = false;
-    Random::ClearScript();
-    TimeAccess::Reset(0.02f);
+    s.fixedAccumulator = 0.0;
+    detail::RunStaticResets();
 }
 
 void Engine::Tick(float dt) {
     auto& s = State();
-    if (!(dt >= 0.0f)) dt = 0.0f;  // also catches NaN
+    // A broken frame time (NaN, infinite, negative) is an empty frame: one bad value must not
+    // poison the clocks for the rest of the run.
+    if (!std::isfinite(dt) || dt < 0.0f || !std::isfinite(dt * Time::scale)) dt = 0.0f;
 
     // The clocks.
     ++Time::frames;
@@ -103,6 +112,14 @@ void Engine::Tick(float dt) {
     const double step = Time::fixedDelta;
     const int maxSteps = std::max(1, s.options.maxFixedStepsPerFrame);
     s.fixedAccumulator += Time::delta;
+    // A frame too long to catch up skips what the steps cannot run rather than spiralling. The
+    // fixed clock jumps over the skipped part, so the steps that do run end level with the frame
+    // clock and a timer started in one waits its whole delay.
+    const double catchUp = step * maxSteps;
+    if (s.fixedAccumulator > catchUp) {
+        Time::fixedTimeValue += s.fixedAccumulator - catchUp;
+        s.fixedAccumulator = catchUp;
+    }
     int steps = 0;
     while (s.fixedAccumulator + 1e-9 >= step && steps < maxSteps) {
         detail::RunPendingStarts();
@@ -114,8 +131,9 @@ void Engine::Tick(float dt) {
         s.fixedAccumulator -= step;
         ++steps;
     }
-    // A frame too long to catch up drops the rest rather than spiralling.
-    if (s.fixedAccumulator >= step) s.fixedAccumulator = 0.0;
+    ENGINE_ASSERT(std::abs(Time::fixedTimeValue + s.fixedAccumulator - Time::timeValue) <=
+                      1e-6 * std::max(1.0, Time::timeValue),
+                  "the fixed clock drifted from the frame clock");
 
     // 3. Start, then Update.
     detail::RunPendingStarts();

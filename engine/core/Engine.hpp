@@ -1,20 +1,25 @@
 #pragma once
 // The engine's heartbeat. Tick(dt) runs one frame in a fixed order:
 //   1. input and other early systems (input, UI events, web requests, service queues)
-//   2. fixed steps of 0.02 s on scaled time, at most 8 (FixedUpdate, then physics)
+//   2. fixed steps of 0.02 s on scaled time, at most 8 (FixedUpdate, then physics); a frame
+//      longer than that skips the rest, and the fixed clock jumps with it so that it never
+//      falls behind the frame clock
 //   3. Start of behaviours that have not started, then Update
 //   4. named timers that are due, then routines
 //   5. animation (advance, apply, then dispatch events)
 //   6. LateUpdate
 //   7. end of frame: routines waiting for it, deferred destroys, scene activation
 //   8. render
-// Subsystems plug into these phases as EngineSystems.
+// Subsystems plug into these phases as EngineSystems. Process-wide statics go back to their
+// first-use state through the list in StaticReset.hpp when the engine starts and stops.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <vector>
+
+#include "engine/core/StaticReset.hpp"
 
 namespace engine {
 
@@ -64,13 +69,18 @@ public:
     virtual void Render() {}
     // Runs after a new scene became active.
     virtual void OnSceneActivated() {}
+    // Runs first at shutdown, before any object is destroyed: save what must not be lost should
+    // an OnDestroy fail.
+    virtual void BeforeShutdown() {}
 };
 
 class Engine {
 public:
-    // Starts every registered system. Safe to call again after Shutdown (tests do).
+    // Resets the process-wide statics, then starts every registered system. Safe to call again
+    // after Shutdown (tests do).
     static void Init(const EngineOptions& options);
-    // Destroys every object and scene and stops the systems.
+    // Lets the systems save (BeforeShutdown), destroys every object and scene (also those made
+    // by OnDestroy on the way), stops the systems and resets the process-wide statics.
     static void Shutdown();
     static bool isInitialized();
     static const EngineOptions& options();

@@ -12,6 +12,15 @@ namespace {
 // OnDisable where it changes on a live object.
 void RefreshActive(GameObject* go, bool parentActive);
 
+// The object's behaviours as they are now: a callback that destroys or adds a component must not
+// shift the walk past a sibling.
+std::vector<Handle<Behaviour>> BehaviourHandles(GameObject* go) {
+    std::vector<Handle<Behaviour>> out;
+    for (auto& c : GameObjectAccess::MutableComponents(go))
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) out.emplace_back(b);
+    return out;
+}
+
 std::vector<Handle<GameObject>> ChildHandles(GameObject* go) {
     std::vector<Handle<GameObject>> out;
     out.reserve(go->transform()->Children().size());
@@ -29,9 +38,8 @@ void RefreshActive(GameObject* go, bool parentActive) {
     GameObjectAccess::SetHierarchyActive(go, now);
     Handle<GameObject> self(go);
     if (GameObjectAccess::IsLive(go)) {
-        auto& comps = GameObjectAccess::MutableComponents(go);
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(comps[i].get());
+        for (auto& handle : BehaviourHandles(go)) {
+            Behaviour* b = handle.Get();
             if (!b) continue;
             // A callback may have flipped the object again; follow its current state.
             if (go->activeInHierarchy())
@@ -273,15 +281,14 @@ void GameObjectAccess::RefreshActiveFromParent(GameObject* go) {
 void GameObjectAccess::DestroyNow(GameObject* go) {
     if (!go) return;
     Handle<GameObject> self(go);
-    if (go->live) {
+    if (go->live && !detail::WorldIsQuiet()) {
         // Deliver OnDisable to the whole subtree, then OnDestroy.
         go->selfActive = false;
         RefreshActive(go, true);
         if (!self) return;
         std::function<void(GameObject*)> notify = [&](GameObject* g) {
-            auto& comps = g->components;
-            for (std::size_t i = 0; i < comps.size(); ++i)
-                if (auto* b = dynamic_cast<Behaviour*>(comps[i].get())) BehaviourAccess::NotifyDestroy(*b);
+            for (auto& handle : BehaviourHandles(g))
+                if (Behaviour* b = handle.Get()) BehaviourAccess::NotifyDestroy(*b);
             for (auto& child : ChildHandles(g))
                 if (child) notify(child.Get());
         };

@@ -4,6 +4,8 @@
 #include <map>
 #include <set>
 
+#include "engine/core/StaticReset.hpp"
+
 namespace engine {
 namespace {
 
@@ -86,6 +88,10 @@ void Log::ErrorOnce(std::string_view text) {
     }
     Error(text);
 }
+
+// Which content errors were already reported. Sinks and console settings are the program's
+// (and a test's capture is made before the engine starts), so they are left alone.
+ENGINE_STATIC_RESET("engine.log", &Log::ResetOnceForTests);
 
 void Log::ResetOnceForTests() {
     auto& s = State();

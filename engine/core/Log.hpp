@@ -31,7 +31,8 @@ public:
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
 
-    // Logs a content error only the first time this exact text is seen.
+    // Logs a content error only the first time this exact text is seen while the engine runs
+    // (Engine::Init and Shutdown forget what was seen).
     static void ErrorOnce(std::string_view text);
     static void ResetOnceForTests();
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
@@ -45,6 +46,8 @@ Object::Object() {
 Object::~Object() {
     auto& r = GetRegistry();
     Slot& s = r.slots[slotIndex];
+    ENGINE_ASSERT(s.object == this && s.generation == slotGeneration,
+                  "an object's handle slot belongs to another");
     s.object = nullptr;
     // A new generation makes every outstanding handle to this slot read as null.
     if (++s.generation == 0) s.generation = 1;

@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "engine/core/StaticReset.hpp"
+
 namespace engine {
 namespace {
 
@@ -47,6 +49,12 @@ bool TakeScripted(float& out) {
     script.pop_front();
     return true;
 }
+
+// Unseeded and unscripted, as at process start; Engine::Init seeds it afterwards.
+ENGINE_STATIC_RESET("engine.random", [] {
+    generator = Generator{};
+    script.clear();
+});
 
 }  // namespace
 

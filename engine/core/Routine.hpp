@@ -8,7 +8,8 @@
 //         }
 //         co_await engine::WaitForSeconds{0.5f};
 //         co_await engine::WaitUntil{[this] { return ready; }};
-//         co_await LoadNext();          // another routine: runs to its end first
+//         co_await LoadNext();          // another routine: runs to its end first (an empty
+//                                       // Routine{} is already over: no wait at all)
 //         co_await someAsyncOperation;  // a scene load, content load or web request
 //     }
 //     StartCoroutine(Fade());
@@ -55,6 +56,15 @@ struct WaitRequest {
 
 double ScaledNow();
 double RealNow();
+
+// Awaiting another routine suspends until it ends; awaiting one that holds nothing (empty,
+// moved from) does not suspend at all.
+struct NestedAwait {
+    bool nothingToRun = false;
+    bool await_ready() const noexcept { return nothingToRun; }
+    void await_suspend(std::coroutine_handle<>) const noexcept {}
+    void await_resume() const noexcept {}
+};
 
 }  // namespace detail
 
@@ -119,7 +129,7 @@ public:
             wait.ownedOperation = std::move(op);
             return {};
         }
-        std::suspend_always await_transform(Routine&& child);
+        detail::NestedAwait await_transform(Routine&& child);
     };
 
     using Handle = std::coroutine_handle<promise_type>;
@@ -150,11 +160,12 @@ private:
     Handle handle;
 };
 
-inline std::suspend_always Routine::promise_type::await_transform(Routine&& child) {
+inline detail::NestedAwait Routine::promise_type::await_transform(Routine&& child) {
+    if (!child.valid()) return {true};
     wait = {};
     wait.kind = detail::WaitKind::NESTED;
     wait.nested = child.Release();
-    return {};
+    return {false};
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StaticReset.hpp"
 #include "engine/core/World.hpp"
 
 namespace engine {
@@ -15,18 +16,22 @@ void Time::SetTimeScale(float value) {
     scale = value;
 }
 
-void TimeAccess::Reset(float fixedDeltaTime) {
+ENGINE_STATIC_RESET("engine.time", &TimeAccess::Reset);
+
+void TimeAccess::Reset() {
     Time::timeValue = 0.0;
     Time::unscaledTimeValue = 0.0;
     Time::fixedTimeValue = 0.0;
     Time::levelLoadTime = 0.0;
     Time::delta = 0.0f;
     Time::unscaledDelta = 0.0f;
-    Time::fixedDelta = fixedDeltaTime;
+    Time::fixedDelta = 0.02f;
     Time::scale = 1.0f;
     Time::frames = 0;
     Time::inFixedStep = false;
 }
+
+void TimeAccess::SetFixedDeltaTime(float seconds) { Time::fixedDelta = seconds; }
 
 void TimeAccess::MarkLevelLoaded() { Time::levelLoadTime = Time::timeValue; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 
@@ -29,18 +30,52 @@ World& GetWorld() {
     return *worldInstance;
 }
 
+bool WorldIsQuiet() { return worldInstance && worldInstance->quiet; }
+
+namespace {
+
+// Destroys the roots every scene holds now (newest first); returns whether there were any.
+bool DestroyRootsOnce(World& w) {
+    std::vector<Handle<GameObject>> batch;
+    for (Scene* s : {w.activeScene.get(), w.keptScene.get(), w.prototypeScene.get()}) {
+        const auto& roots = SceneAccess::Roots(*s);
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it) batch.emplace_back(*it);
+    }
+    for (auto& h : batch)
+        if (GameObject* go = h.Get()) GameObjectAccess::DestroyNow(go);
+    return !batch.empty();
+}
+
+bool HasRoots(World& w) {
+    for (Scene* s : {w.activeScene.get(), w.keptScene.get(), w.prototypeScene.get()})
+        if (!SceneAccess::Roots(*s).empty()) return true;
+    return false;
+}
+
+}  // namespace
+
 void ResetWorld() {
     if (!worldInstance) return;
     World* w = worldInstance;
-    // Destroy scenes' objects with their callbacks, kept objects too, then the prototypes.
-    for (Scene* s : {w->activeScene.get(), w->keptScene.get(), w->prototypeScene.get()}) {
-        if (!s) continue;
-        auto& roots = SceneAccess::Roots(*s);
-        while (!roots.empty()) GameObjectAccess::DestroyNow(roots.back());
+    // Destroy scenes' objects with their callbacks, kept objects too, then the prototypes. An
+    // OnDestroy may make new objects even now (into the active scene), so go round until every
+    // scene stays empty, while the world they register with is still whole.
+    constexpr int MAX_PASSES = 16;
+    int pass = 0;
+    while (pass < MAX_PASSES && DestroyRootsOnce(*w)) ++pass;
+    if (HasRoots(*w)) {
+        Log::Error(
+            "Objects kept making objects in OnDestroy while the engine shut down; the rest go "
+            "without callbacks");
+        w->quiet = true;
+        for (int i = 0; i < MAX_PASSES && DestroyRootsOnce(*w); ++i) {
+        }
     }
     for (auto& r : w->routines)
         for (auto it = r->stack.rbegin(); it != r->stack.rend(); ++it) it->destroy();
     w->routines.clear();
+    ENGINE_ASSERT(std::all_of(w->behaviours.begin(), w->behaviours.end(), [](Behaviour* b) { return !b; }),
+                  "a behaviour outlived every scene");
     delete w;
     worldInstance = nullptr;
 }
@@ -72,7 +107,9 @@ void RunPendingStarts() {
         Behaviour* b = w.pendingStarts[i].Get();
         if (!b || b->hasStarted()) continue;
         if (!b->isActiveAndEnabled()) {
-            // Not runnable now; it is queued again when it becomes enabled.
+            // Not runnable now; dropped from the queue, so it must be queued again when it is
+            // enabled (a pooled object switched off straight after it was made).
+            BehaviourAccess::ClearPendingStart(*b);
             continue;
         }
         BehaviourAccess::Start(*b);
@@ -108,6 +145,8 @@ void CompactBehaviourList() {
         BehaviourAccess::SetListIndex(*b, out);
         ++out;
     }
+    ENGINE_ASSERT(w.behaviours.size() - out == w.removedBehaviours,
+                  "the behaviour list lost count of its gaps");
     w.behaviours.resize(out);
     w.removedBehaviours = 0;
 }
@@ -200,6 +239,8 @@ void Resume(RoutineState& s) {
         if (promise.wait.kind == WaitKind::NESTED) {
             std::coroutine_handle<> child = promise.wait.nested;
             promise.wait = {};
+            ENGINE_ASSERT(child, "a routine waits on a nested routine that holds nothing");
+            if (!child) continue;  // nothing to wait for: the routine goes on
             promise.wait.kind = WaitKind::NESTED;
             s.stack.push_back(AsRoutine(child));
             continue;
@@ -272,6 +313,8 @@ void RunRoutines() { RunRoutinePass(false); }
 void RunEndOfFrameRoutines() { RunRoutinePass(true); }
 
 RoutineId StartRoutine(Behaviour* owner, std::string name, Routine routine) {
+    ENGINE_ASSERT(routine.valid(), "an empty routine reached the scheduler");
+    if (!routine.valid()) return {};
     auto& w = GetWorld();
     auto state = std::make_unique<RoutineState>();
     state->owner = owner;

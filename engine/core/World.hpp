@@ -61,10 +61,14 @@ struct World {
     std::uint64_t routineSequence = 0;
 
     int callbackDepth = 0;
+    // Set when shutdown gives up on callbacks: objects then go without OnDisable / OnDestroy.
+    bool quiet = false;
 };
 
 World& GetWorld();
 void ResetWorld();
+// Whether shutdown stopped delivering callbacks (false when there is no world).
+bool WorldIsQuiet();
 
 // Scene roots.
 void AddRoot(Scene* scene, GameObject* go);
@@ -136,6 +140,8 @@ struct BehaviourAccess {
     static bool IsLive(const Behaviour& b) { return b.live; }
     static void Register(Behaviour& b);
     static void SetListIndex(Behaviour& b, std::size_t index) { b.listIndex = index; }
+    static std::size_t ListIndex(const Behaviour& b) { return b.listIndex; }
+    static void ClearPendingStart(Behaviour& b) { b.pendingStart = false; }
     static void Unregister(Behaviour& b);
     // Activation walk helpers.
     static void Activate(Behaviour& b);    // Awake if needed, then OnEnable if enabled
@@ -152,7 +158,9 @@ struct SceneAccess {
 namespace engine {
 
 struct TimeAccess {
-    static void Reset(float fixedDeltaTime);
+    // Every clock back to zero, the time scale to 1 and the fixed step to its default.
+    static void Reset();
+    static void SetFixedDeltaTime(float seconds);
     static void MarkLevelLoaded();
 };
 

@@ -19,6 +19,7 @@ public:
         PlayerPrefs::Open(dir / PlayerPrefs::FILE_NAME);
         EncryptedStore::Init(dir);
     }
+    void BeforeShutdown() override { PlayerPrefs::Save(); }  // before any OnDestroy can fail
     ~DataSystem() override {
         PlayerPrefs::Close();
         EncryptedStore::ResetForTests();

@@ -93,6 +93,7 @@ public:
     ~LocalizationSystem() override { Localization::Reset(); }
 };
 ENGINE_REGISTER_SYSTEM(LocalizationSystem, LOCALIZATION);
+ENGINE_STATIC_RESET("engine.localization", &Localization::Reset);
 
 }  // namespace
 

@@ -33,6 +33,11 @@ private:
 };
 
 ENGINE_REGISTER_SYSTEM(InputSystem, INPUT);
+ENGINE_STATIC_RESET("engine.input", [] {
+    detail::ResetInputState({});
+    detail::ResetInputQueue();
+    detail::ResetInputScript(true);
+});
 
 }  // namespace
 }  // namespace engine

@@ -7,6 +7,7 @@
 namespace engine {
 
 ENGINE_REGISTER_SYSTEM(PhysicsSystem, PHYSICS);
+ENGINE_STATIC_RESET("engine.physics", &Physics2D::ResetToDefaults);
 
 PhysicsSystem::PhysicsSystem(const EngineOptions& /*options*/) {
     // Every engine start begins with the default settings.

@@ -31,7 +31,6 @@ std::string ContentDir() { return VORNHAL_CONTENT_DIR; }
 void EngineTest::SetUp() {
     dataDir = std::make_unique<TempDir>();
     log = std::make_unique<engine::LogCapture>();
-    engine::Log::ResetOnceForTests();
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     clock = std::make_shared<engine::FixedClock>(*engine::DateTime::FromCivil(2026, 3, 14, 12, 0, 0), 3600);
     engine::Clock::Set(clock);
@@ -40,14 +39,13 @@ void EngineTest::SetUp() {
     if (options.seed == 0) options.seed = 12345;
     if (options.contentDir.empty()) options.contentDir = ContentDir();
     options.dataDir = dataDir->path().string();
-    engine::Application::ResetForTests();
+    // Init puts every registered static (time, random, log-once, application, ...) back first.
     engine::Engine::Init(options);
 }
 
 void EngineTest::TearDown() {
     engine::Engine::Shutdown();
     engine::Clock::Set(nullptr);
-    engine::Application::ResetForTests();
     log.reset();
     dataDir.reset();
 }

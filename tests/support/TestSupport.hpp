@@ -1,6 +1,8 @@
 #pragma once
 // The headless test fixture: an engine with the null backends, a fresh temporary data
-// directory, a seeded random source, a fixed clock and the captured log.
+// directory, a seeded random source, a fixed clock and the captured log. Process-wide statics
+// start fresh because Engine::Init and Shutdown walk the static reset list (StaticReset.hpp);
+// a static store joins that list instead of being reset by hand here.
 
 #include <gtest/gtest.h>
 

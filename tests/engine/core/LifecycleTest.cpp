@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,10 +25,16 @@ public:
     std::string label = nextLabel;
     std::function<void(Recorder&)> onStart;
     std::function<void(Recorder&)> onUpdate;
+    std::function<void(Recorder&)> onEnable;
+    std::function<void(Recorder&)> onDisable;
+    std::function<void(Recorder&)> onDestroy;
 
 protected:
     void Awake() override { events.push_back(label + ".Awake"); }
-    void OnEnable() override { events.push_back(label + ".OnEnable"); }
+    void OnEnable() override {
+        events.push_back(label + ".OnEnable");
+        if (onEnable) onEnable(*this);
+    }
     void Start() override {
         events.push_back(label + ".Start");
         if (onStart) onStart(*this);
@@ -36,8 +45,14 @@ protected:
     }
     void FixedUpdate() override { events.push_back(label + ".FixedUpdate"); }
     void LateUpdate() override { events.push_back(label + ".LateUpdate"); }
-    void OnDisable() override { events.push_back(label + ".OnDisable"); }
-    void OnDestroy() override { events.push_back(label + ".OnDestroy"); }
+    void OnDisable() override {
+        events.push_back(label + ".OnDisable");
+        if (onDisable) onDisable(*this);
+    }
+    void OnDestroy() override {
+        events.push_back(label + ".OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
 };
 
 class Thrower : public Behaviour {
@@ -60,6 +75,8 @@ Recorder* MakeRecorder(const std::string& name, const std::string& label) {
     nextLabel = "r";
     return r;
 }
+
+int CountOf(const std::string& e) { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
 
 int IndexOf(const std::string& e) {
     for (std::size_t i = 0; i < events.size(); ++i)
@@ -290,3 +307,110 @@ TEST_F(LifecycleTest, DontDestroyOnLoadMovesTheRootToTheKeptScene) {
     EXPECT_EQ(root->scene()->name(), "DontDestroyOnLoad");
     EXPECT_EQ(child->scene(), root->scene());
 }
+
+// Pools switch objects off straight after making them; they must still start once they come back.
+namespace {
+
+struct SwitchedOffCase {
+    const char* name;
+    void (*off)(Recorder&);
+    void (*on)(Recorder&);
+};
+void PrintTo(const SwitchedOffCase& c, std::ostream* os) { *os << c.name; }
+
+class SwitchedOffBeforeStartTest : public LifecycleTest,
+                                   public ::testing::WithParamInterface<SwitchedOffCase> {};
+
+}  // namespace
+
+TEST_P(SwitchedOffBeforeStartTest, StartsAndUpdatesOnceSwitchedBackOn) {
+    auto* r = MakeRecorder("Pooled", "p");
+    GetParam().off(*r);
+    Step(1);
+    EXPECT_EQ(CountOf("p.Start"), 0);
+    GetParam().on(*r);
+    Step(3);
+    EXPECT_EQ(CountOf("p.Start"), 1);
+    EXPECT_EQ(CountOf("p.Update"), 3);
+    EXPECT_LT(IndexOf("p.Start"), IndexOf("p.Update"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SwitchedOffBeforeStartTest,
+    ::testing::Values(SwitchedOffCase{"Deactivated", [](Recorder& r) { r.gameObject()->SetActive(false); },
+                                      [](Recorder& r) { r.gameObject()->SetActive(true); }},
+                      SwitchedOffCase{"Disabled", [](Recorder& r) { r.SetEnabled(false); },
+                                      [](Recorder& r) { r.SetEnabled(true); }}),
+    [](const ::testing::TestParamInfo<SwitchedOffCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LifecycleTest, SwitchedOffAndOnAgainInOneFrameStartsOnce) {
+    auto* r = MakeRecorder("Flicker", "f");
+    r->gameObject()->SetActive(false);
+    r->gameObject()->SetActive(true);
+    r->SetEnabled(false);
+    r->SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(CountOf("f.Start"), 1);
+    EXPECT_EQ(CountOf("f.Update"), 2);
+}
+
+// A callback that destroys an earlier component of the same object must not make the walk skip
+// the components after it.
+namespace {
+
+struct SiblingCase {
+    const char* name;
+    bool startActive;
+    void (*arm)(Recorder& middle, Handle<Recorder> first);
+    void (*act)(GameObject* go);
+    const char* lastMustSee;
+    bool lastUpdatesAfter;
+};
+void PrintTo(const SiblingCase& c, std::ostream* os) { *os << c.name; }
+
+class SiblingDestroyedTest : public LifecycleTest, public ::testing::WithParamInterface<SiblingCase> {};
+
+}  // namespace
+
+TEST_P(SiblingDestroyedTest, TheNextComponentStillGetsItsCallback) {
+    const SiblingCase& c = GetParam();
+    auto* go = GameObject::Create("Unit");
+    if (!c.startActive) go->SetActive(false);
+    Recorder* parts[3];
+    for (int i = 0; i < 3; ++i) {
+        nextLabel = std::string(1, static_cast<char>('a' + i));
+        parts[i] = go->AddComponent<Recorder>();
+    }
+    nextLabel = "r";
+    Handle<Recorder> last(parts[2]);
+    c.arm(*parts[1], Handle<Recorder>(parts[0]));
+    Step(1);
+    events.clear();
+    c.act(go);
+    EXPECT_EQ(CountOf(c.lastMustSee), 1) << "events: " << ::testing::PrintToString(events);
+    if (!last) return;
+    events.clear();
+    Step(2);
+    EXPECT_EQ(CountOf("c.Update"), c.lastUpdatesAfter ? 2 : 0);
+    EXPECT_EQ(last->isActiveAndEnabled(), c.lastUpdatesAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, SiblingDestroyedTest,
+    ::testing::Values(
+        SiblingCase{"OnEnable", false,
+                    [](Recorder& m, Handle<Recorder> first) {
+                        m.onEnable = [first](Recorder&) { Object::DestroyImmediate(first.Get()); };
+                    },
+                    [](GameObject* go) { go->SetActive(true); }, "c.OnEnable", true},
+        SiblingCase{"OnDisable", true,
+                    [](Recorder& m, Handle<Recorder> first) {
+                        m.onDisable = [first](Recorder&) { Object::DestroyImmediate(first.Get()); };
+                    },
+                    [](GameObject* go) { go->SetActive(false); }, "c.OnDisable", false},
+        SiblingCase{"OnDestroy", true,
+                    [](Recorder& m, Handle<Recorder> first) {
+                        m.onDestroy = [first](Recorder&) { Object::DestroyImmediate(first.Get()); };
+                    },
+                    [](GameObject* go) { Object::DestroyImmediate(go); }, "c.OnDestroy", false}),
+    [](const ::testing::TestParamInfo<SiblingCase>& info) { return std::string(info.param.name); });

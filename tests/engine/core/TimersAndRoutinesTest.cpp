@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -282,3 +285,167 @@ TEST_F(TimersAndRoutinesTest, LongFrameRunsAtMostEightFixedSteps) {
     Step(1, 1.0f / 60.0f);
     EXPECT_LE(c->fixedSteps, 9) << "the dropped remainder does not spiral into later frames";
 }
+
+namespace {
+
+// Awaiting a routine that holds nothing (an empty one, one already handed over) goes straight on.
+Routine Nothing() { return Routine{}; }
+Routine Child() { co_return; }
+
+struct EmptyAwaitCase {
+    const char* name;
+    void (*fill)(Routine& slot);
+};
+void PrintTo(const EmptyAwaitCase& c, std::ostream* os) { *os << c.name; }
+
+class EmptyRoutineAwaitTest : public TimersAndRoutinesTest,
+                              public ::testing::WithParamInterface<EmptyAwaitCase> {};
+
+}  // namespace
+
+TEST_P(EmptyRoutineAwaitTest, GoesOnAtOnce) {
+    auto* c = Make();
+    std::vector<std::string> trace;
+    c->StartCoroutine([](std::vector<std::string>& t, void (*fill)(Routine&)) -> Routine {
+        t.push_back("before");
+        Routine awaited;
+        fill(awaited);
+        co_await std::move(awaited);
+        t.push_back("after");
+        co_await NextFrame{};
+        t.push_back("next");
+    }(trace, GetParam().fill));
+    EXPECT_EQ(trace, (std::vector<std::string>{"before", "after"}));
+    Step(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"before", "after", "next"}));
+    EXPECT_FALSE(log->Contains(LogLevel::Error, "routine"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EmptyRoutineAwaitTest,
+    ::testing::Values(EmptyAwaitCase{"DefaultConstructed", [](Routine& r) { r = Routine{}; }},
+                      EmptyAwaitCase{"MethodReturningNone", [](Routine& r) { r = Nothing(); }},
+                      EmptyAwaitCase{"MovedFrom",
+                                     [](Routine& r) {
+                                         r = Child();
+                                         Routine taken = std::move(r);
+                                     }}),
+    [](const ::testing::TestParamInfo<EmptyAwaitCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TimersAndRoutinesTest, FixedClockKeepsUpWithTheFrameClockAfterLongFrames) {
+    Make();
+    Step(10, 1.0f / 3.0f);  // a stalled device: more each frame than the fixed steps can run
+    EXPECT_NEAR(Time::fixedTime(), Time::time(), Time::fixedDeltaTime() + 1e-4f);
+    Step(30);
+    EXPECT_NEAR(Time::fixedTime(), Time::time(), Time::fixedDeltaTime() + 1e-4f);
+}
+
+namespace {
+
+// Work scheduled from FixedUpdate after long frames waits its full delay on the frame clock.
+class FixedScheduler : public Behaviour {
+    ENGINE_TYPE(FixedScheduler, Behaviour)
+
+public:
+    std::function<void(FixedScheduler&)> schedule;
+    bool fired = false;
+    void Fire() { fired = true; }
+    static void Reflect(Reflector<FixedScheduler>& r) { r.method("Fire", &FixedScheduler::Fire); }
+
+protected:
+    void FixedUpdate() override {
+        if (!schedule) return;
+        auto s = std::move(schedule);
+        schedule = nullptr;
+        s(*this);
+    }
+};
+
+struct DelayedWorkCase {
+    const char* name;
+    void (*schedule)(FixedScheduler& self, GameObject* target);
+    bool (*done)(const FixedScheduler& self, const Handle<GameObject>& target);
+};
+void PrintTo(const DelayedWorkCase& c, std::ostream* os) { *os << c.name; }
+
+class DelayedFromFixedStepTest : public TimersAndRoutinesTest,
+                                 public ::testing::WithParamInterface<DelayedWorkCase> {};
+
+}  // namespace
+
+TEST_P(DelayedFromFixedStepTest, WaitsTheWholeDelay) {
+    auto* s = GameObject::Create("Scheduler")->AddComponent<FixedScheduler>();
+    Handle<GameObject> target(GameObject::Create("Target"));
+    Step(10, 1.0f / 3.0f);
+    const auto& c = GetParam();
+    s->schedule = [&c, target](FixedScheduler& self) { c.schedule(self, target.Get()); };
+    Step(1, 0.02f);
+    ASSERT_FALSE(s->schedule) << "the work was scheduled in this frame's fixed step";
+    const float scheduledAt = Time::time();
+    float doneAt = -1.0f;
+    for (int i = 0; i < 200 && doneAt < 0.0f; ++i) {
+        Step(1, 0.01f);
+        if (c.done(*s, target)) doneAt = Time::time();
+    }
+    ASSERT_GE(doneAt, 0.0f) << "never happened";
+    EXPECT_GE(doneAt - scheduledAt, 1.0f - Time::fixedDeltaTime() - 1e-3f);
+    EXPECT_LE(doneAt - scheduledAt, 1.0f + 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DelayedFromFixedStepTest,
+    ::testing::Values(
+        DelayedWorkCase{"Invoke", [](FixedScheduler& self, GameObject*) { self.Invoke("Fire", 1.0f); },
+                        [](const FixedScheduler& self, const Handle<GameObject>&) { return self.fired; }},
+        DelayedWorkCase{"WaitForSeconds",
+                        [](FixedScheduler& self, GameObject*) {
+                            self.StartCoroutine([](FixedScheduler& me) -> Routine {
+                                co_await WaitForSeconds{1.0f};
+                                me.fired = true;
+                            }(self));
+                        },
+                        [](const FixedScheduler& self, const Handle<GameObject>&) { return self.fired; }},
+        DelayedWorkCase{"DelayedDestroy",
+                        [](FixedScheduler&, GameObject* target) { Object::Destroy(target, 1.0f); },
+                        [](const FixedScheduler&, const Handle<GameObject>& target) { return !target; }}),
+    [](const ::testing::TestParamInfo<DelayedWorkCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct BadDeltaCase {
+    const char* name;
+    float dt;
+};
+void PrintTo(const BadDeltaCase& c, std::ostream* os) { *os << c.name; }
+
+class BadFrameDeltaTest : public TimersAndRoutinesTest, public ::testing::WithParamInterface<BadDeltaCase> {};
+
+}  // namespace
+
+TEST_P(BadFrameDeltaTest, IsTreatedAsAnEmptyFrame) {
+    auto* c = Make();
+    Step(6);
+    const float time = Time::time();
+    const float unscaled = Time::unscaledTime();
+    const float fixed = Time::fixedTime();
+    const int steps = c->fixedSteps;
+    Step(1, GetParam().dt);
+    EXPECT_EQ(Time::time(), time);
+    EXPECT_EQ(Time::unscaledTime(), unscaled);
+    EXPECT_EQ(Time::fixedTime(), fixed);
+    EXPECT_EQ(Time::deltaTime(), 0.0f);
+    EXPECT_EQ(c->fixedSteps, steps);
+    // And the clocks go on normally afterwards.
+    Step(6);
+    EXPECT_NEAR(Time::time(), time + 0.1f, 1e-4f);
+    EXPECT_NEAR(Time::unscaledTime(), unscaled + 0.1f, 1e-4f);
+    EXPECT_NEAR(Time::fixedTime(), Time::time(), Time::fixedDeltaTime() + 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadFrameDeltaTest,
+    ::testing::Values(BadDeltaCase{"NaN", std::numeric_limits<float>::quiet_NaN()},
+                      BadDeltaCase{"Infinite", std::numeric_limits<float>::infinity()},
+                      BadDeltaCase{"MinusInfinite", -std::numeric_limits<float>::infinity()},
+                      BadDeltaCase{"Negative", -0.5f}),
+    [](const ::testing::TestParamInfo<BadDeltaCase>& info) { return std::string(info.param.name); });
