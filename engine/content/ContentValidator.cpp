@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "engine/content/ContentFile.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/content/SceneManager.hpp"
 #include "engine/content/Template.hpp"
@@ -24,13 +23,6 @@ bool LooksLikeTemplate(const Json& doc) {
     for (const char* key : {"components", "children", "template", "transform"})
         if (doc.contains(key)) return true;
     return false;
-}
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 }  // namespace
@@ -56,15 +48,21 @@ ContentReport ValidateContent() {
     std::vector<std::string> templates;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        std::string rel = std::filesystem::relative(it->path(), root).generic_string();
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc)) continue;
+        std::string rel = it->path().lexically_relative(root).generic_string();
         if (rel.rfind("scenes/", 0) == 0) continue;
         std::string fileName = it->path().filename().string();
         // Only plain ".json": "x.anim.json", "x.skeleton.json" and the like belong to other loaders.
         if (fileName.size() < 6 || fileName.substr(fileName.size() - 5) != ".json") continue;
         if (fileName.substr(0, fileName.size() - 5).find('.') != std::string::npos) continue;
         std::string error;
-        auto doc = json::Parse(ReadAll(it->path()), &error);
+        auto text = ContentFile::ReadText(root, rel, &error);
+        if (!text) {
+            report.problems.push_back(error);
+            continue;
+        }
+        auto doc = json::Parse(*text, &error);
         if (!doc) {
             report.problems.push_back(rel + ": " + error);
             continue;

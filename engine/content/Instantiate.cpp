@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/ObjectCopier.hpp"
 #include "engine/core/World.hpp"
 
 namespace engine {

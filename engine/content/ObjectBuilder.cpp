@@ -4,91 +4,49 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstdlib>
-#include <set>
 
+#include "engine/content/ObjectCopier.hpp"
+#include "engine/content/PlainValueReader.hpp"
 #include "engine/content/Resources.hpp"
-#include "engine/content/Template.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
 namespace engine::content {
 namespace {
 
-bool ReadNumber(const Json& v, double& out) {
-    if (!v.is_number()) return false;
-    out = v.get<double>();
-    return std::isfinite(out);
+std::string PathOf(const GameObject* go) {
+    std::string path;
+    for (const Transform* t = go->transform(); t; t = t->parent())
+        path = path.empty() ? t->name() : t->name() + "/" + path;
+    return path;
 }
 
-bool ReadFloats(const Json& v, float* out, int minCount, int maxCount, const char* const* keys) {
-    if (v.is_array()) {
-        int n = static_cast<int>(v.size());
-        if (n < minCount || n > maxCount) return false;
-        for (int i = 0; i < n; ++i) {
-            double d;
-            if (!ReadNumber(v[static_cast<std::size_t>(i)], d)) return false;
-            out[i] = static_cast<float>(d);
-        }
-        return true;
-    }
-    if (v.is_object()) {
-        for (int i = 0; i < maxCount; ++i) {
-            auto it = v.find(keys[i]);
-            if (it == v.end()) {
-                if (i < minCount) return false;
-                continue;
-            }
-            double d;
-            if (!ReadNumber(*it, d)) return false;
-            out[i] = static_cast<float>(d);
-        }
-        return true;
+bool ClimbsOut(std::string_view path) {
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        if (path.substr(0, slash) == "..") return true;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
     return false;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool ParseHexColor(std::string_view s, Color& out) {
-    if (!s.empty() && s[0] == '#') s.remove_prefix(1);
-    if (s.size() != 6 && s.size() != 8) return false;
-    float ch[4] = {1, 1, 1, 1};
-    for (std::size_t i = 0; i < s.size() / 2; ++i) {
-        int hi = HexDigit(s[2 * i]), lo = HexDigit(s[2 * i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        ch[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    out = {ch[0], ch[1], ch[2], ch[3]};
-    return true;
-}
-
-std::string Describe(const Json& v) {
-    std::string text = json::Dump(v);
-    if (text.size() > 60) text = text.substr(0, 57) + "...";
-    return text;
-}
-
-std::string PathOf(const GameObject* go, const GameObject* root) {
-    std::string path;
-    for (const Transform* t = go->transform(); t && t->gameObject() != root; t = t->parent()) {
-        path = path.empty() ? t->name() : t->name() + "/" + path;
-    }
-    return path;
-}
-
-void MarkTreeNotLive(GameObject* go) {
-    GameObjectAccess::SetHierarchyActive(go, false);
-    for (Transform* c : go->transform()->Children()) MarkTreeNotLive(c->gameObject());
+// "Text" is the first Text of an object, "Text#2" the third. False for a malformed key.
+bool ParseComponentKey(const std::string& key, std::string& typeName, int& index) {
+    auto hash = key.find('#');
+    typeName = key.substr(0, hash);
+    index = 0;
+    if (hash == std::string::npos) return !typeName.empty();
+    std::string_view digits = std::string_view(key).substr(hash + 1);
+    if (typeName.empty() || digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return ec == std::errc() && end == digits.data() + digits.size();
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- objects
 
 ObjectBuilder::ObjectBuilder(std::string src) : source(std::move(src)) {}
 
@@ -97,11 +55,34 @@ void ObjectBuilder::Error(const std::string& where, const std::string& message) 
     Log::Error(source + ": " + where + ": " + message);
 }
 
+bool ObjectBuilder::Fits(TreeSize more, const std::string& where, const std::string& what) {
+    if (built.instances + more.instances > MAX_TEMPLATE_INSTANCES) {
+        ++errors;
+        if (!instanceCapReported)
+            Log::Error(source + ": " + where + ": more than " + std::to_string(MAX_TEMPLATE_INSTANCES) +
+                       " nested template instances: " + what +
+                       " is left out, as is anything else past the limit");
+        instanceCapReported = true;
+        return false;
+    }
+    if (built.objects + more.objects > MAX_TEMPLATE_OBJECTS) {
+        ++errors;
+        if (!objectCapReported)
+            Log::Error(source + ": " + where + ": more than " + std::to_string(MAX_TEMPLATE_OBJECTS) +
+                       " objects: " + what + " is left out, as is anything else past the limit");
+        objectCapReported = true;
+        return false;
+    }
+    built.instances += more.instances;
+    built.objects += more.objects;
+    return true;
+}
+
 GameObject* ObjectBuilder::Build(const Json& node, Transform* parent, const RefScope& scope) {
     std::string where = node.is_object() && node.contains("name") && node["name"].is_string()
                             ? node["name"].get<std::string>()
                             : std::string("(object)");
-    if (parent) where = PathOf(parent->gameObject(), nullptr) + "/" + where;
+    if (parent) where = PathOf(parent->gameObject()) + "/" + where;
     if (!node.is_object()) {
         Error(where, "an object entry must be a JSON object");
         return nullptr;
@@ -112,6 +93,7 @@ GameObject* ObjectBuilder::Build(const Json& node, Transform* parent, const RefS
 
 GameObject* ObjectBuilder::BuildPlain(const Json& node, Transform* parent, const RefScope& scope,
                                       const std::string& where) {
+    if (!Fits(TreeSize{1, 0}, where, "this object")) return nullptr;
     std::string name = node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
                                                                          : std::string("GameObject");
     bool rect = false;
@@ -120,7 +102,8 @@ GameObject* ObjectBuilder::BuildPlain(const Json& node, Transform* parent, const
         rect = type != t->end() && type->is_string() && type->get<std::string>() == "RectTransform";
     }
     GameObject* go = GameObjectAccess::CreateDetached(name, rect);
-    if (rect && go->transform()->GetType().name != "RectTransform") Error(where, "RectTransform is not available");
+    if (rect && go->transform()->GetType().name != "RectTransform")
+        Error(where, "RectTransform is not available");
     if (parent) go->transform()->SetParent(parent, false);
     RefScope inner = scope;
     if (!inner.root && !inner.sceneRoots) inner.root = go;
@@ -170,6 +153,8 @@ GameObject* ObjectBuilder::BuildInstance(const Json& node, Transform* parent, co
         Error(where, "nested template '" + path + "' could not be loaded");
         return nullptr;
     }
+    TreeSize size = TemplateAccess::Size(*tpl);
+    if (!Fits(TreeSize{size.objects, size.instances + 1}, where, "'" + path + "'")) return nullptr;
     ObjectMap map;
     GameObject* go = CloneTree(tpl->root(), parent, map);
     RefScope outer = scope;
@@ -177,53 +162,10 @@ GameObject* ObjectBuilder::BuildInstance(const Json& node, Transform* parent, co
     ApplyObjectKeys(go, node, outer, where);
 
     if (auto overrides = node.find("overrides"); overrides != node.end()) {
-        if (!overrides->is_object()) {
+        if (!overrides->is_object())
             Error(where, "\"overrides\" must map object paths to changes");
-        } else {
-            for (auto& [path2, change] : overrides->items()) {
-                Transform* t = go->transform()->Find(path2);
-                std::string w = where + "/" + path2;
-                if (!t) {
-                    Error(w, "override target '" + path2 + "' is not in template '" + path + "'");
-                    continue;
-                }
-                if (!change.is_object()) {
-                    Error(w, "an override must be a JSON object");
-                    continue;
-                }
-                ApplyObjectKeys(t->gameObject(), change, outer, w);
-                if (auto comps = change.find("components"); comps != change.end()) {
-                    if (!comps->is_object()) {
-                        Error(w, "override \"components\" must map type names to fields");
-                        continue;
-                    }
-                    for (auto& [key, fields] : comps->items()) {
-                        // "Type" is the first component of that type, "Type#2" the third.
-                        std::string typeName = key;
-                        int index = 0;
-                        if (auto hash = key.find('#'); hash != std::string::npos) {
-                            typeName = key.substr(0, hash);
-                            index = std::atoi(key.c_str() + hash + 1);
-                        }
-                        const TypeInfo* type = TypeRegistry::Find(typeName);
-                        Component* target = nullptr;
-                        if (type) {
-                            int seen = 0;
-                            for (auto& c : t->gameObject()->Components())
-                                if (c->GetType().IsA(*type) && seen++ == index) {
-                                    target = c.get();
-                                    break;
-                                }
-                        }
-                        if (!target) {
-                            Error(w, "no component '" + key + "' to override");
-                            continue;
-                        }
-                        ApplyComponentFields(target, fields, outer, w + "." + key, false);
-                    }
-                }
-            }
-        }
+        else
+            ApplyOverrides(go, *overrides, outer, path, where);
     }
     if (auto comps = node.find("components"); comps != node.end() && comps->is_array()) {
         for (const Json& entry : *comps) {
@@ -232,12 +174,79 @@ GameObject* ObjectBuilder::BuildInstance(const Json& node, Transform* parent, co
                 continue;
             }
             Component* c = go->AddComponent(entry["type"].get<std::string>());
-            if (c) ApplyComponentFields(c, entry, outer, where + "." + entry["type"].get<std::string>(), true);
+            if (c)
+                ApplyComponentFields(c, entry, outer, where + "." + entry["type"].get<std::string>(), true);
         }
     }
     if (auto kids = node.find("children"); kids != node.end() && kids->is_array())
         for (const Json& child : *kids) Build(child, go->transform(), outer);
     return go;
+}
+
+void ObjectBuilder::ApplyOverrides(GameObject* instance, const Json& overrides, const RefScope& scope,
+                                   const std::string& templatePath, const std::string& where) {
+    // Each object and each component is overridden once: a second key for the same one ("" and
+    // ".", or "Text" and "Text#0") is a mistake in the content, and would write over the first.
+    std::map<const GameObject*, std::string> objectKeys;
+    std::map<const Component*, std::string> componentKeys;
+    for (auto& [path, change] : overrides.items()) {
+        std::string w = where + "/" + path;
+        Transform* t = ClimbsOut(path) ? nullptr : instance->transform()->Find(path);
+        if (ClimbsOut(path) || (t && t != instance->transform() && !t->IsChildOf(instance->transform()))) {
+            Error(w, "override path '" + path + "' leaves the instance");
+            continue;
+        }
+        if (!t) {
+            Error(w, "override target '" + path + "' is not in template '" + templatePath + "'");
+            continue;
+        }
+        if (!change.is_object()) {
+            Error(w, "an override must be a JSON object");
+            continue;
+        }
+        GameObject* target = t->gameObject();
+        if (auto [it, fresh] = objectKeys.emplace(target, path); !fresh) {
+            Error(w, "object overridden more than once: '" + path + "' names the same object as '" +
+                         it->second + "'; the repeat is ignored");
+            continue;
+        }
+        ApplyObjectKeys(target, change, scope, w);
+        auto comps = change.find("components");
+        if (comps == change.end()) continue;
+        if (!comps->is_object()) {
+            Error(w, "override \"components\" must map type names to fields");
+            continue;
+        }
+        for (auto& [key, fields] : comps->items()) {
+            std::string typeName;
+            int index = 0;
+            if (!ParseComponentKey(key, typeName, index)) {
+                Error(w, "bad component key '" + key +
+                             "': write \"Type\" or \"Type#2\" for the third of a type");
+                continue;
+            }
+            const TypeInfo* type = TypeRegistry::Find(typeName);
+            Component* component = nullptr;
+            if (type) {
+                int seen = 0;
+                for (auto& c : target->Components())
+                    if (c->GetType().IsA(*type) && seen++ == index) {
+                        component = c.get();
+                        break;
+                    }
+            }
+            if (!component) {
+                Error(w, "no component '" + key + "' to override");
+                continue;
+            }
+            if (auto [it, fresh] = componentKeys.emplace(component, key); !fresh) {
+                Error(w, "component overridden more than once: '" + key + "' names the same component as '" +
+                             it->second + "'; the repeat is ignored");
+                continue;
+            }
+            ApplyComponentFields(component, fields, scope, w + "." + key, false);
+        }
+    }
 }
 
 void ObjectBuilder::ApplyObjectKeys(GameObject* go, const Json& node, const RefScope& scope,
@@ -290,106 +299,52 @@ void ObjectBuilder::ApplyComponentFields(Component* c, const Json& fields, const
             Error(where, "unknown field '" + key + "' of " + type.name);
             continue;
         }
-        ReadValue(value, *f->type, f->AddressIn(c), c->gameObject(), scope, where + "." + key);
+        FieldSite site;
+        site.component = c;
+        site.field = f;
+        site.write = fieldWrites[{c, f}] = ++writes;
+        ReadValue(value, *f->type, f->AddressIn(c), site, scope, where + "." + key);
     }
 }
 
-bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, GameObject* owner,
+// ---------------------------------------------------------------- values
+
+bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, FieldSite& site,
                               const RefScope& scope, const std::string& where) {
-    auto bad = [&](const char* expected) {
-        Error(where, std::string("expected ") + expected + ", found " + Describe(v));
-        return false;
-    };
-    double d = 0;
+    if (IsPlainKind(type.kind)) {
+        std::string expected, note;
+        if (!ReadPlainValue(v, type, addr, expected, note)) {
+            Error(where, "expected " + expected + ", found " + DescribeJson(v));
+            return false;
+        }
+        if (!note.empty()) Error(where, note);
+        return true;
+    }
     switch (type.kind) {
-        case ValueKind::BOOL:
-            if (!v.is_boolean()) return bad("true or false");
-            *static_cast<bool*>(addr) = v.get<bool>();
-            return true;
-        case ValueKind::INT32:
-            if (!ReadNumber(v, d)) return bad("a number");
-            *static_cast<int*>(addr) = static_cast<int>(std::clamp(std::trunc(d), -2147483648.0, 2147483647.0));
-            if (d != std::trunc(d)) Error(where, "whole number expected; " + Describe(v) + " was truncated");
-            return true;
-        case ValueKind::INT64:
-            if (!ReadNumber(v, d)) return bad("a number");
-            *static_cast<std::int64_t*>(addr) = v.is_number_integer() ? v.get<std::int64_t>()
-                                                                      : static_cast<std::int64_t>(std::trunc(d));
-            return true;
-        case ValueKind::FLOAT:
-            if (!ReadNumber(v, d)) return bad("a number");
-            *static_cast<float*>(addr) = static_cast<float>(d);
-            return true;
-        case ValueKind::DOUBLE:
-            if (!ReadNumber(v, d)) return bad("a number");
-            *static_cast<double*>(addr) = d;
-            return true;
-        case ValueKind::STRING:
-            if (!v.is_string()) return bad("text");
-            *static_cast<std::string*>(addr) = v.get<std::string>();
-            return true;
-        case ValueKind::ENUM: {
-            if (v.is_string()) {
-                auto value = type.enumInfo->ValueOf(v.get<std::string>());
-                if (!value) return bad(("a member of " + type.enumInfo->name).c_str());
-                type.setEnum(addr, *value);
-                return true;
-            }
-            if (v.is_number_integer()) {
-                type.setEnum(addr, v.get<std::int64_t>());
-                return true;
-            }
-            return bad(("a member of " + type.enumInfo->name).c_str());
-        }
-        case ValueKind::VECTOR2: {
-            static const char* const keys[] = {"x", "y"};
-            float f[2] = {0, 0};
-            if (!ReadFloats(v, f, 2, 2, keys)) return bad("[x, y]");
-            *static_cast<Vector2*>(addr) = {f[0], f[1]};
-            return true;
-        }
-        case ValueKind::VECTOR3: {
-            static const char* const keys[] = {"x", "y", "z"};
-            float f[3] = {0, 0, 0};
-            if (!ReadFloats(v, f, 2, 3, keys)) return bad("[x, y, z]");
-            *static_cast<Vector3*>(addr) = {f[0], f[1], f[2]};
-            return true;
-        }
-        case ValueKind::COLOR: {
-            Color c;
-            if (v.is_string()) {
-                if (!ParseHexColor(v.get<std::string>(), c)) return bad("\"#rrggbb\" or \"#rrggbbaa\"");
-            } else {
-                static const char* const keys[] = {"r", "g", "b", "a"};
-                float f[4] = {1, 1, 1, 1};
-                if (!ReadFloats(v, f, 3, 4, keys)) return bad("a colour");
-                c = {f[0], f[1], f[2], f[3]};
-            }
-            *static_cast<Color*>(addr) = c;
-            return true;
-        }
-        case ValueKind::RECT: {
-            static const char* const keys[] = {"x", "y", "width", "height"};
-            float f[4] = {0, 0, 0, 0};
-            if (!ReadFloats(v, f, 4, 4, keys)) return bad("[x, y, width, height]");
-            *static_cast<Rect*>(addr) = {f[0], f[1], f[2], f[3]};
-            return true;
-        }
         case ValueKind::ARRAY: {
             if (v.is_null()) {
                 type.arrayResize(addr, 0);
                 return true;
             }
-            if (!v.is_array()) return bad("an array");
+            if (!v.is_array()) {
+                Error(where, "expected an array, found " + DescribeJson(v));
+                return false;
+            }
             type.arrayResize(addr, v.size());
             bool ok = true;
-            for (std::size_t i = 0; i < v.size(); ++i)
-                ok &= ReadValue(v[i], *type.element, type.arrayAt(addr, i), owner, scope,
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                site.steps.push_back({nullptr, i});
+                ok &= ReadValue(v[i], *type.element, type.arrayAt(addr, i), site, scope,
                                 where + "[" + std::to_string(i) + "]");
+                site.steps.pop_back();
+            }
             return ok;
         }
         case ValueKind::RECORD: {
-            if (!v.is_object()) return bad("an object of fields");
+            if (!v.is_object()) {
+                Error(where, "expected an object of fields, found " + DescribeJson(v));
+                return false;
+            }
             const TypeInfo* rec = type.record();
             bool ok = true;
             for (auto& [key, value] : v.items()) {
@@ -399,7 +354,9 @@ bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, 
                     ok = false;
                     continue;
                 }
-                ok &= ReadValue(value, *f->type, f->Address(addr), owner, scope, where + "." + key);
+                site.steps.push_back({f, 0});
+                ok &= ReadValue(value, *f->type, f->Address(addr), site, scope, where + "." + key);
+                site.steps.pop_back();
             }
             return ok;
         }
@@ -408,52 +365,100 @@ bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, 
                 type.setRef(addr, nullptr);
                 return true;
             }
-            if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string())
-                return bad("{\"ref\": \"path\"} or null");
+            if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string()) {
+                Error(where, "expected {\"ref\": \"path\"} or null, found " + DescribeJson(v));
+                return false;
+            }
             PendingRef r;
-            r.owner = owner;
-            r.field = addr;
-            r.type = &type;
+            r.site = site;
             r.scope = scope;
             r.path = v["ref"].get<std::string>();
-            if (auto c = v.find("component"); c != v.end() && c->is_string()) r.componentType = c->get<std::string>();
-            if (auto i = v.find("index"); i != v.end() && i->is_number_integer()) r.componentIndex = i->get<int>();
+            if (auto c = v.find("component"); c != v.end() && c->is_string())
+                r.componentType = c->get<std::string>();
+            if (auto i = v.find("index"); i != v.end() && i->is_number_integer())
+                r.componentIndex = i->get<int>();
             r.where = where;
             refs.push_back(std::move(r));
             return true;
         }
-        case ValueKind::ASSET: {
-            if (v.is_null()) {
-                type.setAsset(addr, nullptr);
-                return true;
-            }
-            std::string path;
-            bool isTemplate = false;
-            if (v.is_object() && v.contains("asset") && v["asset"].is_string()) {
-                path = v["asset"].get<std::string>();
-            } else if (v.is_object() && v.contains("template") && v["template"].is_string()) {
-                path = v["template"].get<std::string>();
-                isTemplate = true;
-            } else {
-                return bad("{\"asset\": \"path\"}, {\"template\": \"path\"} or null");
-            }
-            std::type_index wanted = isTemplate ? std::type_index(typeid(Template)) : type.assetType;
-            auto asset = Resources::LoadByType(wanted, path, false);
-            if (!asset) {
-                Error(where, "content '" + path + "' not found");
-                return false;
-            }
-            if (!type.setAsset(addr, asset)) {
-                Error(where, "content '" + path + "' is not of the field's type");
-                return false;
-            }
-            return true;
-        }
+        case ValueKind::ASSET:
+            return ReadAsset(v, type, addr, where);
+        default:
+            return false;
     }
-    return false;
 }
 
-Object* ObjectBuilder::FindRefTarget(const PendingRef& r) {
+bool ObjectBuilder::ReadAsset(const Json& v, const ValueType& type, void* addr, const std::string& where) {
+    if (v.is_null()) {
+        type.setAsset(addr, nullptr);
+        return true;
+    }
+    const bool isAsset = v.is_object() && v.contains("asset") && v["asset"].is_string();
+    const bool isTemplate = !isAsset && v.is_object() && v.contains("template") && v["template"].is_string();
+    if (!isAsset && !isTemplate) {
+        Error(where,
+              "expected {\"asset\": \"path\"}, {\"template\": \"path\"} or null, found " + DescribeJson(v));
+        return false;
+    }
+    for (auto& [key, value] : v.items()) {
+        if (key == "asset" || key == "template" || (isAsset && key == "sprite")) continue;
+        // A misspelt "sprite" would otherwise quietly give the sheet's first cut.
+        Error(where, "unknown key '" + key + "' in " + DescribeJson(v));
+        return false;
+    }
+    const std::string path = v[isAsset ? "asset" : "template"].get<std::string>();
+    std::shared_ptr<Asset> asset;
+    if (auto cut = v.find("sprite"); cut != v.end()) {
+        if (!cut->is_string() || cut->get<std::string>().empty()) {
+            Error(where, "\"sprite\" must name a cut of the sheet, found " + DescribeJson(*cut));
+            return false;
+        }
+        std::string error;
+        asset = Resources::LoadPart(type.assetType, path, cut->get<std::string>(), &error);
+        if (!asset) {
+            Error(where, error);
+            return false;
+        }
+    } else {
+        std::type_index wanted = isTemplate ? std::type_index(typeid(Template)) : type.assetType;
+        asset = Resources::LoadByType(wanted, path, false);
+        if (!asset) {
+            Error(where, "content '" + path + "' not found");
+            return false;
+        }
+    }
+    if (!type.setAsset(addr, asset)) {
+        Error(where, "content '" + path + "' is not of the field's type");
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- references
+
+void* ObjectBuilder::FindRefField(const FieldSite& site, const ValueType*& type) const {
+    Component* c = site.component.Get();
+    if (!c) return nullptr;
+    // A field written again since: its new value came with references of its own.
+    auto written = fieldWrites.find({c, site.field});
+    if (written == fieldWrites.end() || written->second != site.write) return nullptr;
+    void* addr = site.field->AddressIn(c);
+    type = site.field->type;
+    for (const FieldStep& step : site.steps) {
+        if (step.field) {
+            if (type->kind != ValueKind::RECORD) return nullptr;
+            addr = step.field->Address(addr);
+            type = step.field->type;
+        } else {
+            if (type->kind != ValueKind::ARRAY || step.index >= type->arraySize(addr)) return nullptr;
+            addr = type->arrayAt(addr, step.index);
+            type = type->element;
+        }
+    }
+    return type->kind == ValueKind::OBJECT_REF ? addr : nullptr;
+}
+
+Object* ObjectBuilder::FindRefTarget(const PendingRef& r, const ValueType& type) {
     GameObject* target = nullptr;
     std::string_view path = r.path;
     if (r.scope.root) {
@@ -473,13 +478,13 @@ Object* ObjectBuilder::FindRefTarget(const PendingRef& r) {
             }
     }
     if (!target) return nullptr;
-    if (r.type->refToGameObject && r.componentType.empty()) return target;
+    if (type.refToGameObject && r.componentType.empty()) return target;
     const TypeInfo* wanted = nullptr;
     if (!r.componentType.empty()) {
         wanted = TypeRegistry::Find(r.componentType);
         if (!wanted) return nullptr;
     } else {
-        wanted = r.type->refTarget();
+        wanted = type.refTarget();
     }
     int seen = 0;
     for (auto& c : target->Components())
@@ -489,229 +494,27 @@ Object* ObjectBuilder::FindRefTarget(const PendingRef& r) {
 
 void ObjectBuilder::ResolveReferences() {
     for (auto& r : refs) {
-        Object* target = FindRefTarget(r);
+        const ValueType* type = nullptr;
+        void* field = FindRefField(r.site, type);
+        if (!field) continue;  // the value holding it was replaced by a later write
+        Object* target = FindRefTarget(r, *type);
         if (!target) {
             Error(r.where, "reference '" + r.path + "'" +
                                (r.componentType.empty() ? std::string() : " (" + r.componentType + ")") +
                                " not found");
             continue;
         }
-        if (!r.type->setRef(r.field, target)) Error(r.where, "reference '" + r.path + "' has the wrong type");
+        if (!type->setRef(field, target)) Error(r.where, "reference '" + r.path + "' has the wrong type");
     }
     refs.clear();
 }
 
-// ---------------------------------------------------------------- copying
+// ---------------------------------------------------------------- prototypes
 
-namespace {
-
-void CopyTreeShape(const GameObject* src, Transform* parent, ObjectMap& map, GameObject*& out) {
-    bool rect = src->transform()->GetType().name == "RectTransform";
-    GameObject* go = GameObjectAccess::CreateDetached(src->name(), rect);
-    go->SetTag(src->tag());
-    go->layer = src->layer;
-    GameObjectAccess::SetActiveSilently(go, src->activeSelf());
-    if (parent) go->transform()->SetParent(parent, false);
-    map[src] = go;
-    const auto& comps = src->Components();
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-        const Component* sc = comps[i].get();
-        Component* dc = nullptr;
-        if (i == 0) {
-            dc = go->transform();
-        } else {
-            const TypeInfo& t = sc->GetType();
-            if (!t.createComponent) continue;
-            dc = go->AddComponent(t);
-        }
-        if (!dc) continue;
-        map[sc] = dc;
-    }
-    for (Transform* child : src->transform()->Children()) {
-        GameObject* ignored = nullptr;
-        CopyTreeShape(child->gameObject(), go->transform(), map, ignored);
-    }
-    out = go;
-}
-
-void RemapValue(const ValueType& type, void* addr, const ObjectMap& map) {
-    switch (type.kind) {
-        case ValueKind::OBJECT_REF: {
-            Object* target = type.getRef(addr);
-            if (!target) return;
-            auto it = map.find(target);
-            if (it != map.end()) type.setRef(addr, it->second);
-            return;
-        }
-        case ValueKind::ARRAY: {
-            std::size_t n = type.arraySize(addr);
-            for (std::size_t i = 0; i < n; ++i) RemapValue(*type.element, type.arrayAt(addr, i), map);
-            return;
-        }
-        case ValueKind::RECORD: {
-            for (const FieldInfo* f : type.record()->AllFields()) RemapValue(*f->type, f->Address(addr), map);
-            return;
-        }
-        default: return;
-    }
-}
-
-}  // namespace
-
-GameObject* CloneTree(const GameObject* original, Transform* parent, ObjectMap& map) {
-    GameObject* root = nullptr;
-    CopyTreeShape(original, parent, map, root);
-    // Copy every reflected field, then point references inside the tree at the copies.
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    for (auto& [src, dst] : map) {
-        auto* sc = dynamic_cast<const Component*>(src);
-        if (!sc) continue;
-        auto* dc = static_cast<Component*>(dst);
-        pairs.emplace_back(sc, dc);
-    }
-    for (auto& [sc, dc] : pairs) {
-        for (const FieldInfo* f : sc->GetType().AllFields()) f->type->copy(f->AddressIn(dc), f->AddressIn(sc));
-        if (auto* sb = dynamic_cast<const Behaviour*>(sc))
-            BehaviourAccess::SetEnabledSilently(*static_cast<Behaviour*>(dc), sb->enabled());
-    }
-    for (auto& [sc, dc] : pairs)
-        for (const FieldInfo* f : dc->GetType().AllFields()) RemapValue(*f->type, f->AddressIn(dc), map);
-    for (auto& [sc, dc] : pairs) ComponentAccess::NotifyCopied(*dc, *sc);
-    MarkTreeNotLive(root);
-    return root;
-}
-
-// ---------------------------------------------------------------- writing
-
-namespace {
-
-// Floats go out as the shortest text that reads back as the same float (0.1, not 0.100000001).
-Json FloatToJson(float value) {
-    if (!std::isfinite(value)) return nullptr;
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    return std::strtod(std::string(buf, end).c_str(), nullptr);
-}
-
-std::string ColorToHex(Color c) {
-    auto ch = [](float f) { return Mathf::Clamp(Mathf::RoundToInt(Mathf::Clamp01(f) * 255.0f), 0, 255); };
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", ch(c.r), ch(c.g), ch(c.b), ch(c.a));
-    return buf;
-}
-
-Json WriteValue(const ValueType& type, const void* addr, const GameObject* root);
-
-Json WriteRef(const ValueType& type, const void* addr, const GameObject* root) {
-    Object* target = type.getRef(addr);
-    if (!target) return nullptr;
-    const GameObject* go = dynamic_cast<const GameObject*>(target);
-    const Component* comp = dynamic_cast<const Component*>(target);
-    if (comp) go = comp->gameObject();
-    if (!go || !go->transform()->IsChildOf(root->transform())) return nullptr;  // outside the tree
-    Json out = Json::object();
-    out["ref"] = PathOf(go, root);
-    if (comp && !type.refToGameObject) {
-        // Name the component when the field's type alone would not find the same one.
-        const TypeInfo* fieldType = type.refTarget();
-        int index = 0;
-        for (auto& c : go->Components()) {
-            if (c.get() == comp) break;
-            if (c->GetType().IsA(comp->GetType())) ++index;
-        }
-        if (&comp->GetType() != fieldType || index > 0) out["component"] = comp->GetType().name;
-        if (index > 0) out["index"] = index;
-    } else if (comp) {
-        out["component"] = comp->GetType().name;
-    }
-    return out;
-}
-
-Json WriteValue(const ValueType& type, const void* addr, const GameObject* root) {
-    switch (type.kind) {
-        case ValueKind::BOOL: return *static_cast<const bool*>(addr);
-        case ValueKind::INT32: return *static_cast<const int*>(addr);
-        case ValueKind::INT64: return *static_cast<const std::int64_t*>(addr);
-        case ValueKind::FLOAT: return FloatToJson(*static_cast<const float*>(addr));
-        case ValueKind::DOUBLE: return *static_cast<const double*>(addr);
-        case ValueKind::STRING: return *static_cast<const std::string*>(addr);
-        case ValueKind::ENUM: {
-            std::int64_t v = type.getEnum(addr);
-            if (const char* n = type.enumInfo->NameOf(v)) return std::string(n);
-            return v;
-        }
-        case ValueKind::VECTOR2: {
-            auto p = *static_cast<const Vector2*>(addr);
-            return Json::array({p.x, p.y});
-        }
-        case ValueKind::VECTOR3: {
-            auto p = *static_cast<const Vector3*>(addr);
-            return Json::array({p.x, p.y, p.z});
-        }
-        case ValueKind::COLOR: return ColorToHex(*static_cast<const Color*>(addr));
-        case ValueKind::RECT: {
-            auto r = *static_cast<const Rect*>(addr);
-            return Json::array({r.x, r.y, r.width, r.height});
-        }
-        case ValueKind::ARRAY: {
-            Json out = Json::array();
-            void* mutableAddr = const_cast<void*>(addr);
-            std::size_t n = type.arraySize(addr);
-            for (std::size_t i = 0; i < n; ++i) out.push_back(WriteValue(*type.element, type.arrayAt(mutableAddr, i), root));
-            return out;
-        }
-        case ValueKind::RECORD: {
-            Json out = Json::object();
-            for (const FieldInfo* f : type.record()->AllFields()) out[f->name] = WriteValue(*f->type, f->Address(addr), root);
-            return out;
-        }
-        case ValueKind::OBJECT_REF: return WriteRef(type, addr, root);
-        case ValueKind::ASSET: {
-            auto a = type.getAsset(addr);
-            if (!a || a->path().empty()) return nullptr;
-            Json out = Json::object();
-            if (dynamic_cast<const Template*>(a.get()))
-                out["template"] = a->path();
-            else
-                out["asset"] = a->path();
-            return out;
-        }
-    }
-    return nullptr;
-}
-
-Json WriteComponent(const Component* c, const GameObject* root) {
-    Json out = Json::object();
-    out["type"] = c->GetType().name;
-    if (auto* b = dynamic_cast<const Behaviour*>(c)) out["enabled"] = b->enabled();
-    for (const FieldInfo* f : c->GetType().AllFields()) out[f->name] = WriteValue(*f->type, f->AddressIn(c), root);
-    return out;
-}
-
-Json WriteObject(const GameObject* go, const GameObject* root) {
-    Json out = Json::object();
-    out["name"] = go->name();
-    out["tag"] = go->tag();
-    out["layer"] = go->layer;
-    out["active"] = go->activeSelf();
-    out["transform"] = WriteComponent(go->transform(), root);
-    Json comps = Json::array();
-    for (std::size_t i = 1; i < go->Components().size(); ++i) comps.push_back(WriteComponent(go->Components()[i].get(), root));
-    out["components"] = std::move(comps);
-    Json kids = Json::array();
-    for (Transform* t : go->transform()->Children()) kids.push_back(WriteObject(t->gameObject(), root));
-    out["children"] = std::move(kids);
-    return out;
-}
-
-}  // namespace
-
-Json SerializeTree(const GameObject* root) { return WriteObject(root, root); }
-
-GameObject* BuildPrototype(const Json& document, const std::string& source) {
+GameObject* BuildPrototype(const Json& document, const std::string& source, TreeSize* size) {
     ObjectBuilder builder(source);
     GameObject* root = builder.Build(document, nullptr, RefScope{});
+    if (size) *size = builder.size();
     if (!root) return nullptr;
     builder.ResolveReferences();
     GameObjectAccess::SetPrototype(root, true);

@@ -3,12 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
+#include "engine/content/ContentFile.hpp"
 #include "engine/content/ObjectBuilder.hpp"
 #include "engine/content/Template.hpp"
 #include "engine/content/TextAsset.hpp"
@@ -32,28 +31,21 @@ struct PendingLoad {
 
 struct State {
     std::unordered_map<std::type_index, LoaderEntry> loaders;
+    std::unordered_map<std::type_index, Resources::PartLoader> partLoaders;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<Asset>> cache;
     std::filesystem::path root = VORNHAL_SOURCE_DIR "/content";
     std::vector<PendingLoad> pending;
-    std::set<std::string> templatesBeingLoaded;
+    // The templates being built right now, outermost first.
+    std::vector<std::string> templatesBeingLoaded;
+    int depthCuts = 0;
+    // Nested templates built without a part cut off by the depth limit: they are dropped from
+    // the cache once the outermost load is over, so that a load of their own builds them whole.
+    std::vector<std::string> cutShort;
 };
 
 State& S() {
     static State state;
     return state;
-}
-
-// Content paths are relative and stay inside the content folder.
-bool IsSafeContentPath(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
-    std::string_view rest = path;
-    while (!rest.empty()) {
-        auto slash = rest.find('/');
-        std::string_view part = rest.substr(0, slash);
-        if (part == ".." || part == ".") return false;
-        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    }
-    return true;
 }
 
 bool EndsWith(std::string_view text, std::string_view suffix) {
@@ -78,46 +70,79 @@ std::optional<std::string> ClaimingExtension(std::type_index type, const std::st
     return best;
 }
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+// A loader's file is the content root joined with a content path: read it back through that path
+// so that the read is contained and capped.
+std::optional<std::string> ReadContentFile(const std::filesystem::path& file, std::string* error) {
+    const std::filesystem::path& root = S().root;
+    return ContentFile::ReadText(root, file.lexically_relative(root).generic_string(), error);
+}
+
+std::string Chain(const std::vector<std::string>& paths, const std::string& last) {
+    std::string out;
+    for (const std::string& p : paths) out += p + " > ";
+    return out + last;
 }
 
 std::shared_ptr<Asset> LoadTemplateFile(const std::filesystem::path& file, const std::string& contentPath) {
-    auto text = ReadFile(file);
-    if (!text) {
-        Log::Error("Template " + contentPath + ": can't read " + file.string());
+    auto& s = S();
+    auto& loading = s.templatesBeingLoaded;
+    if (std::find(loading.begin(), loading.end(), contentPath) != loading.end()) {
+        Log::Error("Template " + contentPath + " contains itself");
+        return nullptr;
+    }
+    if (loading.size() >= static_cast<std::size_t>(content::MAX_TEMPLATE_DEPTH)) {
+        Log::Error("Template " + contentPath + ": templates nest more than " +
+                   std::to_string(content::MAX_TEMPLATE_DEPTH) + " deep (" + Chain(loading, contentPath) +
+                   "); it is left out");
+        ++s.depthCuts;
         return nullptr;
     }
     std::string error;
+    auto text = ReadContentFile(file, &error);
+    if (!text) {
+        Log::Error("Template " + contentPath + ": " + error);
+        return nullptr;
+    }
     auto doc = json::Parse(*text, &error);
     if (!doc) {
         Log::Error("Template " + contentPath + ": " + error);
         return nullptr;
     }
-    auto& s = S();
-    if (!s.templatesBeingLoaded.insert(contentPath).second) {
-        Log::Error("Template " + contentPath + " contains itself");
-        return nullptr;
-    }
-    GameObject* root = content::BuildPrototype(*doc, contentPath);
-    s.templatesBeingLoaded.erase(contentPath);
+    const int cutsBefore = s.depthCuts;
+    loading.push_back(contentPath);
+    TreeSize size;
+    GameObject* root = content::BuildPrototype(*doc, contentPath, &size);
+    loading.pop_back();
+    if (s.depthCuts != cutsBefore && !loading.empty()) s.cutShort.push_back(contentPath);
     if (!root) return nullptr;
     auto tpl = std::make_shared<Template>();
-    TemplateAccess::SetPrototype(*tpl, root);
+    TemplateAccess::SetPrototype(*tpl, root, size);
     return tpl;
 }
 
 std::shared_ptr<Asset> LoadTextFile(const std::filesystem::path& file, const std::string& contentPath) {
-    auto text = ReadFile(file);
+    std::string error;
+    auto text = ReadContentFile(file, &error);
     if (!text) {
-        Log::Error("Text " + contentPath + ": can't read " + file.string());
+        Log::Error("Text " + contentPath + ": " + error);
         return nullptr;
     }
     return std::make_shared<TextAsset>(std::move(*text));
+}
+
+// The file a normalised path names for a type. Null when there is none; `refusal` then says why
+// when one exists but may not be read.
+std::optional<std::filesystem::path> ResolveFile(std::type_index type, const std::string& path,
+                                                 std::string* refusal) {
+    auto& s = S();
+    auto it = s.loaders.find(type);
+    if (it == s.loaders.end()) return std::nullopt;
+    for (const std::string& ext : it->second.extensions) {
+        std::string why;
+        if (auto file = ContentFile::Find(s.root, path + ext, &why)) return file;
+        if (!why.empty() && refusal && refusal->empty()) *refusal = why;
+    }
+    return std::nullopt;
 }
 
 struct BuiltInLoaders {
@@ -136,6 +161,10 @@ Template::~Template() {
 
 void Resources::RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader) {
     S().loaders[type] = LoaderEntry{std::move(extensions), loader};
+}
+
+void Resources::RegisterPartLoader(std::type_index type, PartLoader loader) {
+    S().partLoaders[type] = loader;
 }
 
 std::vector<std::type_index> Resources::RegisteredTypes() {
@@ -160,15 +189,9 @@ void Resources::ClearCache() {
 }
 
 std::optional<std::filesystem::path> Resources::Resolve(std::type_index type, std::string_view path) {
-    auto& s = S();
-    auto it = s.loaders.find(type);
-    if (it == s.loaders.end() || !IsSafeContentPath(path)) return std::nullopt;
-    for (const std::string& ext : it->second.extensions) {
-        std::filesystem::path file = s.root / (std::string(path) + ext);
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
-    }
-    return std::nullopt;
+    auto normal = ContentFile::NormalizePath(path);
+    if (!normal) return std::nullopt;
+    return ResolveFile(type, *normal, nullptr);
 }
 
 std::shared_ptr<Template> Resources::Load(std::string_view path) {
@@ -177,26 +200,49 @@ std::shared_ptr<Template> Resources::Load(std::string_view path) {
 
 std::shared_ptr<Asset> Resources::LoadByType(std::type_index type, std::string_view path, bool logMissing) {
     auto& s = S();
-    auto key = std::make_pair(type, std::string(path));
+    auto normal = ContentFile::NormalizePath(path);
+    if (!normal) {
+        Log::Error("Resources: '" + std::string(path) + "' is not a content path");
+        return nullptr;
+    }
+    auto key = std::make_pair(type, *normal);
     if (auto it = s.cache.find(key); it != s.cache.end()) return it->second;
     auto loaderIt = s.loaders.find(type);
     if (loaderIt == s.loaders.end()) {
         Log::Error("Resources: no loader for the type asked for '" + std::string(path) + "'");
         return nullptr;
     }
-    if (!IsSafeContentPath(path)) {
-        Log::Error("Resources: '" + std::string(path) + "' is not a content path");
-        return nullptr;
-    }
-    auto file = Resolve(type, path);
+    std::string refusal;
+    auto file = ResolveFile(type, *normal, &refusal);
     if (!file) {
-        if (logMissing) Log::Error("Resources: '" + std::string(path) + "' not found in the content folder");
+        if (!refusal.empty())
+            Log::Error("Resources: " + refusal);
+        else if (logMissing)
+            Log::Error("Resources: '" + std::string(path) + "' not found in the content folder");
         return nullptr;
     }
-    std::shared_ptr<Asset> asset = loaderIt->second.loader(*file, std::string(path));
-    if (!asset) return nullptr;
-    asset->SetIdentity(std::string(path));
-    s.cache.emplace(key, asset);
+    std::shared_ptr<Asset> asset = loaderIt->second.loader(*file, *normal);
+    if (asset) {
+        asset->SetIdentity(*normal);
+        s.cache.emplace(key, asset);
+    }
+    if (s.templatesBeingLoaded.empty() && !s.cutShort.empty()) {
+        for (const std::string& cut : s.cutShort) s.cache.erase({std::type_index(typeid(Template)), cut});
+        s.cutShort.clear();
+    }
+    return asset;
+}
+
+std::shared_ptr<Asset> Resources::LoadPart(std::type_index type, std::string_view path, std::string_view part,
+                                           std::string* error) {
+    auto it = S().partLoaders.find(type);
+    std::string why;
+    std::shared_ptr<Asset> asset;
+    if (it == S().partLoaders.end())
+        why = "content of this field's type has no cuts; \"sprite\" names a cut of a sprite sheet";
+    else
+        asset = it->second(path, part, &why);
+    if (!asset && error) *error = why;
     return asset;
 }
 
@@ -205,26 +251,28 @@ std::vector<std::shared_ptr<Asset>> Resources::LoadAllByType(std::type_index typ
     std::vector<std::shared_ptr<Asset>> out;
     auto loaderIt = s.loaders.find(type);
     if (loaderIt == s.loaders.end()) return out;
-    if (!folder.empty() && !IsSafeContentPath(folder)) {
-        Log::Error("Resources: '" + std::string(folder) + "' is not a content folder");
+    std::string refusal;
+    auto dir = ContentFile::FindFolder(s.root, folder, &refusal);
+    if (!dir) {
+        if (!refusal.empty()) Log::Error("Resources: " + refusal);
         return out;
     }
-    std::filesystem::path dir = s.root / std::string(folder);
     std::error_code ec;
-    if (!std::filesystem::is_directory(dir, ec)) return out;
     struct Entry {
         std::string name;
         std::string path;
     };
     std::vector<Entry> entries;
     std::set<std::string> seen;
-    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+    // Linked folders are not walked into; linked files are, and each must stay in the folder.
+    for (auto it = std::filesystem::recursive_directory_iterator(*dir, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc)) continue;
         auto claimed = ClaimingExtension(type, it->path().filename().string());
         if (!claimed) continue;
         const std::string& ext = *claimed;
-        std::string rel = std::filesystem::relative(it->path(), s.root).generic_string();
+        std::string rel = it->path().lexically_relative(s.root).generic_string();
         rel = rel.substr(0, rel.size() - ext.size());
         if (!seen.insert(rel).second) continue;
         std::string fileName = it->path().filename().string();

@@ -1,15 +1,16 @@
 #pragma once
 // Content loaded by path, relative to the content folder and without extension:
 // Resources::Load("Levels/Level1") gives a template, Resources::Load<Sprite>("Ui/Gem") a
-// sprite. Loaded assets are cached for the run. Loaders for each asset type register
-// themselves with the extensions they read.
+// sprite. Loaded assets are cached for the run, one per file however its path is written
+// ("Units//Miner" is "Units/Miner"). Files are read only from inside the content folder (see
+// ContentFile). Loaders for each asset type register themselves with the extensions they read.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <optional>
 #include <typeindex>
 #include <vector>
 
@@ -41,9 +42,14 @@ private:
 
 class Resources {
 public:
-    using Loader = std::shared_ptr<Asset> (*)(const std::filesystem::path& file, const std::string& contentPath);
+    using Loader = std::shared_ptr<Asset> (*)(const std::filesystem::path& file,
+                                              const std::string& contentPath);
+    // A named part of a file (a cut of a sprite sheet); null with the reason in `error`.
+    using PartLoader = std::shared_ptr<Asset> (*)(std::string_view contentPath, std::string_view part,
+                                                  std::string* error);
 
     static void RegisterLoader(std::type_index type, std::vector<std::string> extensions, Loader loader);
+    static void RegisterPartLoader(std::type_index type, PartLoader loader);
 
     // A template; null (and a log line naming the path) when absent or unreadable.
     static std::shared_ptr<Template> Load(std::string_view path);
@@ -78,13 +84,19 @@ public:
         return LoadAsyncByType(typeid(T), path);
     }
 
-    static std::shared_ptr<Asset> LoadByType(std::type_index type, std::string_view path, bool logMissing = true);
+    static std::shared_ptr<Asset> LoadByType(std::type_index type, std::string_view path,
+                                             bool logMissing = true);
     static std::vector<std::shared_ptr<Asset>> LoadAllByType(std::type_index type, std::string_view folder);
     static std::shared_ptr<ResourceRequest> LoadAsyncByType(std::type_index type, std::string_view path);
+    // The part named `part` of the file at `path`, for a type with a part loader.
+    static std::shared_ptr<Asset> LoadPart(std::type_index type, std::string_view path, std::string_view part,
+                                           std::string* error = nullptr);
 
-    // The file that a path names for a type, if one exists.
+    // The file that a path names for a type, if one exists inside the content folder.
     static std::optional<std::filesystem::path> Resolve(std::type_index type, std::string_view path);
-    static bool Exists(std::type_index type, std::string_view path) { return Resolve(type, path).has_value(); }
+    static bool Exists(std::type_index type, std::string_view path) {
+        return Resolve(type, path).has_value();
+    }
 
     // Every asset type a loader was registered for.
     static std::vector<std::type_index> RegisteredTypes();

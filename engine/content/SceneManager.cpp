@@ -2,11 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <deque>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 
+#include "engine/content/ContentFile.hpp"
 #include "engine/content/ObjectBuilder.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/core/Engine.hpp"
@@ -24,6 +23,14 @@ struct SceneLoadAccess {
         op.done = true;
         op.progressValue = 1.0f;
     }
+    static void SetCancelled(SceneLoadOperation& op) {
+        op.wasCancelled = true;
+        SetDone(op);
+    }
+    static void SetFailed(SceneLoadOperation& op, std::string why) {
+        op.failure = std::move(why);
+        SetDone(op);
+    }
 };
 
 namespace {
@@ -39,7 +46,8 @@ struct Load {
 };
 
 struct State {
-    std::deque<Load> loads;
+    // The one request that has not taken over yet: a newer request replaces it.
+    std::optional<Load> load;
     std::map<int, std::function<void(Scene&)>> listeners;
     int nextListener = 1;
     std::string firstScene;
@@ -50,9 +58,7 @@ State& S() {
     return state;
 }
 
-std::filesystem::path ScenePath(std::string_view name) {
-    return Resources::contentRoot() / "scenes" / (std::string(name) + ".json");
-}
+std::string SceneFile(std::string_view name) { return "scenes/" + std::string(name) + ".json"; }
 
 bool ValidSceneName(std::string_view name) {
     if (name.empty()) return false;
@@ -61,18 +67,34 @@ bool ValidSceneName(std::string_view name) {
     return true;
 }
 
-std::optional<Json> ReadScene(std::string_view name) {
-    std::ifstream in(ScenePath(name), std::ios::binary);
-    if (!in) {
-        Log::Error("Scene '" + std::string(name) + "' couldn't be read");
-        return std::nullopt;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    auto doc = json::Parse(ss.str(), &error);
-    if (!doc) Log::Error("Scene '" + std::string(name) + "': " + error);
-    return doc;
+// Whether the scene's file is there to be read; `why` says so when it is refused.
+bool FindScene(std::string_view name, std::string* why) {
+    return ValidSceneName(name) && ContentFile::Find(Resources::contentRoot(), SceneFile(name), why);
+}
+
+// The scene's document, or null with the reason (also logged).
+std::optional<Json> ReadScene(std::string_view name, std::string* why = nullptr) {
+    std::string error, message;
+    std::optional<Json> doc;
+    if (auto text = ContentFile::ReadText(Resources::contentRoot(), SceneFile(name), &error); !text)
+        message = "Scene '" + std::string(name) + "' couldn't be read: " + error;
+    else if (doc = json::Parse(*text, &error); !doc)
+        message = "Scene '" + std::string(name) + "': " + error;
+    else if (!doc->is_object())
+        message = "Scene '" + std::string(name) + "' is not a JSON object";
+    if (message.empty()) return doc;
+    Log::Error(message);
+    if (why) *why = message;
+    return std::nullopt;
+}
+
+// Drops the request that has not taken over yet; whoever waits on it goes on.
+void CancelPendingLoad() {
+    auto& load = S().load;
+    if (!load) return;
+    auto op = load->op;
+    load.reset();  // its objects never went live: they go without callbacks
+    SceneLoadAccess::SetCancelled(*op);
 }
 
 // Builds the scene's objects; none is live yet.
@@ -111,18 +133,24 @@ void Activate(std::unique_ptr<Scene> scene) {
     Log::Info("Scene loaded: " + w.activeScene->name());
     TimeAccess::MarkLevelLoaded();
     auto listeners = S().listeners;
-    for (auto& [id, fn] : listeners)
-        detail::Guarded(nullptr, "sceneLoaded", [&] { fn(*w.activeScene); });
+    for (auto& [id, fn] : listeners) detail::Guarded(nullptr, "sceneLoaded", [&] { fn(*w.activeScene); });
 }
 
-void Advance(Load& load, bool endOfFrame) {
-    if (load.stage == Stage::READ && !endOfFrame && load.lastFrame < Time::frameCount()) {
-        load.document = ReadScene(load.op->sceneName());
-        if (!load.document) load.document = Json::object();
+void Advance(Load& load) {
+    if (load.stage == Stage::READ && load.lastFrame < Time::frameCount()) {
+        std::string why;
+        load.document = ReadScene(load.op->sceneName(), &why);
+        if (!load.document) {
+            // Refused like a direct load: the active scene stays, and the operation is over.
+            auto op = load.op;
+            S().load.reset();
+            SceneLoadAccess::SetFailed(*op, why);
+            return;
+        }
         load.stage = Stage::BUILD;
         load.lastFrame = Time::frameCount();
         SceneLoadAccess::SetProgress(*load.op, 0.45f);
-    } else if (load.stage == Stage::BUILD && !endOfFrame && load.lastFrame < Time::frameCount()) {
+    } else if (load.stage == Stage::BUILD && load.lastFrame < Time::frameCount()) {
         load.scene = BuildScene(load.op->sceneName(), *load.document);
         load.document.reset();
         load.stage = Stage::READY;
@@ -139,23 +167,21 @@ public:
         S().listeners.clear();
     }
     ~SceneSystem() override {
-        S().loads.clear();
+        CancelPendingLoad();
         Resources::ClearCache();
     }
 
     void EarlyUpdate() override {
         Resources::ProcessAsyncLoads();
-        if (!S().loads.empty()) Advance(S().loads.front(), false);
+        if (S().load) Advance(*S().load);
     }
 
     void EndOfFrame() override {
-        auto& loads = S().loads;
-        if (loads.empty()) return;
-        Load& front = loads.front();
-        if (front.stage != Stage::READY || !front.op->allowSceneActivation) return;
-        std::unique_ptr<Scene> scene = std::move(front.scene);
-        auto op = front.op;
-        loads.pop_front();
+        auto& load = S().load;
+        if (!load || load->stage != Stage::READY || !load->op->allowSceneActivation) return;
+        std::unique_ptr<Scene> scene = std::move(load->scene);
+        auto op = load->op;
+        load.reset();  // a request made while the scene comes alive is the next one
         Activate(std::move(scene));
         SceneLoadAccess::SetDone(*op);
     }
@@ -165,48 +191,50 @@ ENGINE_REGISTER_SYSTEM(SceneSystem, SCENES);
 
 }  // namespace
 
-bool SceneManager::SceneExists(std::string_view name) {
-    std::error_code ec;
-    return ValidSceneName(name) && std::filesystem::is_regular_file(ScenePath(name), ec);
+bool SceneManager::SceneExists(std::string_view name) { return FindScene(name, nullptr); }
+
+namespace {
+
+bool ReportMissing(std::string_view name, const char* what) {
+    std::string why;
+    if (FindScene(name, &why)) return false;
+    Log::Error("Scene '" + std::string(name) + "' " + what + ": " +
+               (why.empty() ? "there is no such scene" : why));
+    return true;
 }
 
+}  // namespace
+
 bool SceneManager::LoadScene(std::string_view name) {
-    if (!SceneExists(name)) {
-        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: there is no such scene");
-        return false;
-    }
+    if (ReportMissing(name, "couldn't be loaded")) return false;
     // A direct load reads and builds at once, then takes over at the end of this frame.
     auto doc = ReadScene(name);
     if (!doc) return false;
+    CancelPendingLoad();
     Load load;
     load.op = std::make_shared<SceneLoadOperation>();
     SceneLoadAccess::SetName(*load.op, std::string(name));
     load.scene = BuildScene(name, *doc);
     load.stage = Stage::READY;
     SceneLoadAccess::SetProgress(*load.op, 0.9f);
-    S().loads.push_front(std::move(load));
+    S().load = std::move(load);
     return true;
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
-    if (!SceneExists(name)) {
-        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: there is no such scene");
-        return nullptr;
-    }
+    if (ReportMissing(name, "couldn't be loaded")) return nullptr;
+    CancelPendingLoad();
     Load load;
     load.op = std::make_shared<SceneLoadOperation>();
     SceneLoadAccess::SetName(*load.op, std::string(name));
     load.lastFrame = Time::frameCount();
     auto op = load.op;
-    S().loads.push_back(std::move(load));
+    S().load = std::move(load);
     return op;
 }
 
 int SceneManager::CheckScene(std::string_view name) {
-    if (!SceneExists(name)) {
-        Log::Error("Scene '" + std::string(name) + "' does not exist");
-        return 1;
-    }
+    if (ReportMissing(name, "does not exist")) return 1;
     auto doc = ReadScene(name);
     if (!doc) return 1;
     int errors = 0;
@@ -216,12 +244,10 @@ int SceneManager::CheckScene(std::string_view name) {
 }
 
 bool SceneManager::LoadSceneNow(std::string_view name) {
-    if (!SceneExists(name)) {
-        Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: there is no such scene");
-        return false;
-    }
+    if (ReportMissing(name, "couldn't be loaded")) return false;
     auto doc = ReadScene(name);
     if (!doc) return false;
+    CancelPendingLoad();
     Activate(BuildScene(name, *doc));
     return true;
 }

@@ -2,7 +2,8 @@
 // Scenes are content files content/scenes/<Name>.json. One scene is active at a time;
 // loading another replaces it at the end of a frame, keeping only the objects marked
 // DontDestroyOnLoad. A background load reads and builds the scene over the next frames,
-// then waits for allowSceneActivation before it takes over.
+// then waits for allowSceneActivation before it takes over. The last request wins: a new one
+// cancels any earlier load that has not taken over yet.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 
 namespace engine {
 
+// Done once the scene took over, once a later request replaced it (cancelled) or once its file
+// turned out unreadable (failed, the active scene untouched): whoever waits on it goes on.
 class SceneLoadOperation : public AsyncOperation {
 public:
     bool isDone() const override { return done; }
@@ -22,20 +25,27 @@ public:
     bool allowSceneActivation = true;
     int priority = 0;
     const std::string& sceneName() const { return name; }
+    bool cancelled() const { return wasCancelled; }
+    bool failed() const { return !failure.empty(); }
+    // Why it failed ("" unless failed).
+    const std::string& error() const { return failure; }
 
 private:
     friend struct SceneLoadAccess;
     std::string name;
     bool done = false;
+    bool wasCancelled = false;
+    std::string failure;
     float progressValue = 0.0f;
 };
 
 class SceneManager {
 public:
     // Replaces the active scene at the end of this frame. False (and a log line) when no
-    // such scene exists.
+    // such scene exists or its file can't be read; earlier requests then still stand.
     static bool LoadScene(std::string_view name);
-    // Loads in the background; null (and a log line) when no such scene exists.
+    // Loads in the background; null (and a log line) when no such scene exists. A file found
+    // unreadable later fails the operation and leaves the active scene as it is.
     static std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
     static Scene& GetActiveScene();
     static bool SceneExists(std::string_view name);

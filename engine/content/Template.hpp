@@ -11,6 +11,12 @@
 
 namespace engine {
 
+// How much a tree holds, nested template instances included: what the caps on building count.
+struct TreeSize {
+    int objects = 0;
+    int instances = 0;
+};
+
 class Template : public Asset {
 public:
     ~Template() override;
@@ -25,10 +31,15 @@ public:
 private:
     friend struct TemplateAccess;
     Handle<GameObject> prototype;
+    TreeSize size;
 };
 
 struct TemplateAccess {
-    static void SetPrototype(Template& t, GameObject* root) { t.prototype = root; }
+    static void SetPrototype(Template& t, GameObject* root, TreeSize size) {
+        t.prototype = root;
+        t.size = size;
+    }
+    static TreeSize Size(const Template& t) { return t.size; }
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/content/Instantiate.hpp"
 #include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/ObjectWriter.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/content/SceneManager.hpp"
 #include "engine/core/Core.hpp"
