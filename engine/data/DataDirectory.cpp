@@ -60,7 +60,9 @@ fs::path ResolveDataDirectory(const std::string& flagValue) {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
         if (ec) Fail(dir, "cannot restrict its permissions: " + ec.message());
     }
-    if (access(dir.c_str(), R_OK | W_OK | X_OK) != 0) {
+    // A folder that can be read but not written still gives the saved values; the preferences say
+    // that saves are off.
+    if (access(dir.c_str(), R_OK | X_OK) != 0) {
         Fail(dir, std::error_code(errno, std::generic_category()).message());
     }
     return dir;

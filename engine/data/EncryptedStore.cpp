@@ -45,6 +45,8 @@ void Forget(StoreState& s) {
     s.ready = false;
 }
 
+bool IsZero(const CipherKey& key) { return sodium_is_zero(key.data(), key.size()) == 1; }
+
 bool DecodeHexKey(std::string_view text, CipherKey& out) {
     if (text.size() != HEX_KEY_LENGTH) return false;
     std::size_t length = 0;
@@ -104,13 +106,21 @@ bool ReadKeyFile(const fs::path& path, CipherKey& out) {
     if (!ok) {
         Log::Error("EncryptedStore: " + path.string() + " does not hold a key of " +
                    std::to_string(HEX_KEY_LENGTH) + " hex characters; it is left as it is");
+        return false;
     }
-    return ok;
+    if (IsZero(out)) {
+        Log::Error("EncryptedStore: " + path.string() +
+                   " holds an all-zero key, which keeps nothing secret; " +
+                   "it is refused and left as it is");
+        return false;
+    }
+    return true;
 }
 
 // Writes the new key to a private temporary file, then links it into place: a crash never leaves a
 // half-written key file, and when two processes race the first link wins and the other reads it.
-bool CreateKeyFile(const fs::path& path, CipherKey& out) {
+// `made` tells whether the key in `out` is the one made here.
+bool CreateKeyFile(const fs::path& path, CipherKey& out, bool& made) {
     CipherKey fresh;
     randombytes_buf(fresh.data(), fresh.size());
     std::string hex = EncodeHexKey(fresh);
@@ -158,7 +168,7 @@ bool CreateKeyFile(const fs::path& path, CipherKey& out) {
     }
     out = fresh;
     sodium_memzero(fresh.data(), fresh.size());
-    Log::Info("EncryptedStore: made a new key in " + path.string());
+    made = true;
     return true;
 }
 
@@ -214,6 +224,63 @@ std::optional<std::string> Unseal(std::string_view name, std::string_view text) 
 
 std::string PrefKey(std::string_view key) { return std::string(EncryptedStore::PREF_PREFIX).append(key); }
 
+constexpr std::string_view KEPT_SUFFIX = ".unreadable";
+
+// "<key>.unreadable" and "<key>.unreadable.<n>" hold kept texts, which never open under their own name.
+bool IsKeptCopy(std::string_view prefKey) {
+    std::size_t at = prefKey.rfind(KEPT_SUFFIX);
+    if (at == std::string_view::npos) return false;
+    std::string_view rest = prefKey.substr(at + KEPT_SUFFIX.size());
+    if (rest.empty()) return true;
+    return rest.size() > 1 && rest[0] == '.' &&
+           rest.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// Keeps an unreadable sealed text beside its key, so that it can still be opened if the key that
+// sealed it comes back. The first copy is "<key>.unreadable"; a later, different text goes to
+// "<key>.unreadable.2", ".3" and so on, so no copy is ever overwritten, and a text already kept under
+// any of them is not kept again (an unreadable value is found again at every start).
+// Returns the name the text is kept under, or "" when it already was.
+std::string Keep(const std::string& prefKey, const std::string& text) {
+    for (int n = 1;; ++n) {
+        std::string name = prefKey + std::string(KEPT_SUFFIX);
+        if (n > 1) name += "." + std::to_string(n);
+        if (!PlayerPrefs::HasKey(name)) {
+            PlayerPrefs::SetString(name, text);
+            return name;
+        }
+        if (PlayerPrefs::GetString(name) == text) return {};
+    }
+}
+
+std::string StoreKey(std::string_view prefKey) {
+    return std::string(prefKey.substr(std::string_view(EncryptedStore::PREF_PREFIX).size()));
+}
+
+// Every stored value that does not open with the current key, each kept before anything can overwrite
+// it. Returns their names, quoted, for the log.
+std::vector<std::string> KeepUnreadableValues() {
+    std::vector<std::string> names;
+    for (const std::string& prefKey : PlayerPrefs::KeysWithPrefix(EncryptedStore::PREF_PREFIX)) {
+        if (IsKeptCopy(prefKey)) continue;
+        std::string name = StoreKey(prefKey);
+        std::string text = PlayerPrefs::GetString(prefKey);
+        if (Unseal(name, text)) continue;
+        Keep(prefKey, text);
+        names.push_back("'" + name + "'");
+    }
+    return names;
+}
+
+std::string Join(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        if (!text.empty()) text += ", ";
+        text += item;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool EncryptedStore::Init(const fs::path& dataDirectory) {
@@ -223,6 +290,8 @@ bool EncryptedStore::Init(const fs::path& dataDirectory) {
         Log::Error("EncryptedStore: the cipher library failed to start");
         return false;
     }
+    bool made = false;
+    fs::path path;
     if (const char* setting = std::getenv(KEY_SETTING); setting && *setting) {
         if (!DecodeHexKey(setting, s.key)) {
             Forget(s);
@@ -230,23 +299,49 @@ bool EncryptedStore::Init(const fs::path& dataDirectory) {
                        std::to_string(HEX_KEY_LENGTH) + " hex characters; encrypted values are unavailable");
             return false;
         }
+        if (IsZero(s.key)) {
+            Forget(s);
+            Log::Error(std::string("EncryptedStore: ") + KEY_SETTING +
+                       " is all zeros, which keeps nothing secret; encrypted values are unavailable");
+            return false;
+        }
         s.ready = true;
-        return true;
+    } else {
+        if (dataDirectory.empty()) {
+            Log::Error(std::string("EncryptedStore: no data directory for the key file and no ") +
+                       KEY_SETTING);
+            return false;
+        }
+        path = dataDirectory / KEY_FILE_NAME;
+        std::error_code ec;
+        bool exists = fs::exists(path, ec);
+        if (ec) {
+            Log::Error("EncryptedStore: cannot check " + path.string() + ": " + ec.message());
+            return false;
+        }
+        s.ready = exists ? ReadKeyFile(path, s.key) : CreateKeyFile(path, s.key, made);
+        if (!s.ready) {
+            Forget(s);
+            return false;
+        }
     }
-    if (dataDirectory.empty()) {
-        Log::Error(std::string("EncryptedStore: no data directory for the key file and no ") + KEY_SETTING);
-        return false;
+
+    // A lost or replaced key must not silently cost the values sealed with the old one.
+    std::vector<std::string> unreadable = KeepUnreadableValues();
+    const bool one = unreadable.size() == 1;
+    const std::string count = std::to_string(unreadable.size()) + (one ? " stored value" : " stored values");
+    const std::string kept = "; " + std::string(one ? "its sealed text is" : "their sealed texts are") +
+                             " kept under the same key plus \"" + std::string(KEPT_SUFFIX) + "\"";
+    if (!unreadable.empty() && made) {
+        Log::Error("EncryptedStore: made a new key in " + path.string() + ", but " + count +
+                   (one ? " was" : " were") + " sealed with another key: " + Join(unreadable) + kept);
+    } else if (!unreadable.empty()) {
+        Log::Error("EncryptedStore: " + count + (one ? " does" : " do") +
+                   " not open with the current key (lost, replaced or damaged): " + Join(unreadable) + kept);
+    } else if (made) {
+        Log::Info("EncryptedStore: made a new key in " + path.string());
     }
-    fs::path path = dataDirectory / KEY_FILE_NAME;
-    std::error_code ec;
-    bool exists = fs::exists(path, ec);
-    if (ec) {
-        Log::Error("EncryptedStore: cannot check " + path.string() + ": " + ec.message());
-        return false;
-    }
-    s.ready = exists ? ReadKeyFile(path, s.key) : CreateKeyFile(path, s.key);
-    if (!s.ready) Forget(s);
-    return s.ready;
+    return true;
 }
 
 bool EncryptedStore::IsReady() { return State().ready; }
@@ -274,7 +369,20 @@ bool EncryptedStore::Set(std::string_view key, std::string_view value) {
         Log::Error("EncryptedStore: no key to store '" + std::string(key) + "'");
         return false;
     }
-    PlayerPrefs::SetString(PrefKey(key), Seal(key, value));
+    std::string prefKey = PrefKey(key);
+    if (PlayerPrefs::HasKey(prefKey)) {
+        std::string earlier = PlayerPrefs::GetString(prefKey);
+        if (!Unseal(key, earlier)) {
+            // Init has named the values it kept already; only a newly kept one is news.
+            std::string keptAs = Keep(prefKey, earlier);
+            if (!keptAs.empty()) {
+                Log::Error("EncryptedStore: the earlier value of '" + std::string(key) +
+                           "' is unreadable; its sealed text is kept under '" + StoreKey(keptAs) +
+                           "' before it is replaced");
+            }
+        }
+    }
+    PlayerPrefs::SetString(prefKey, Seal(key, value));
     return true;
 }
 

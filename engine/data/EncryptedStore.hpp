@@ -5,7 +5,14 @@
 // naming the key (never the value); Has stays true for it.
 //
 // The cipher key is the setting VORNHAL_STORE_KEY (64 hex characters). Without it, a random key is
-// made once per install and kept in <data dir>/store.key, readable by its owner only.
+// made once per install and kept in <data dir>/store.key, readable by its owner only. An all-zero key
+// is refused.
+//
+// A value that does not open (the key was lost or replaced, or the text damaged) is never lost to a
+// later Set: its sealed text is kept in PlayerPrefs under its key plus ".unreadable", or, when that
+// already holds a different text, ".unreadable.2", ".unreadable.3" and so on; no kept copy is ever
+// overwritten, and the same text is kept only once. Init keeps every such value at once and logs one
+// error naming their keys; Set keeps the one it is about to replace.
 // Set only changes PlayerPrefs in memory: callers save the preferences as usual.
 
 #include <filesystem>
@@ -21,7 +28,8 @@ public:
     static constexpr const char* KEY_FILE_NAME = "store.key";
     static constexpr const char* PREF_PREFIX = "encrypted:";
 
-    // Finds the cipher key: the setting, else the key file in dataDirectory (made when missing).
+    // Finds the cipher key: the setting, else the key file in dataDirectory (made when missing), then
+    // keeps the stored values it cannot open (open PlayerPrefs first).
     // Returns false and logs why when there is none to use; then Get gives nothing and Set refuses.
     // A malformed setting or key file is never replaced: values sealed with the real key would be lost.
     static bool Init(const std::filesystem::path& dataDirectory);

@@ -2,9 +2,11 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/data/ContentValues.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -24,6 +26,43 @@ std::string WithoutPrefix(const char* what) {
         if (std::size_t end = text.find("] "); end != std::string_view::npos) text.remove_prefix(end + 2);
     }
     return std::string(text);
+}
+
+// Where the nesting first goes past MAX_DEPTH (the offset of the bracket that opens the level too
+// many), or npos. Brackets inside strings are text, not structure; a backslash in a string always
+// escapes the next byte, and no byte of a multi-byte UTF-8 character can be a quote or a bracket.
+std::size_t FirstTooDeep(std::string_view text) {
+    const std::size_t size = text.size();
+    int depth = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        switch (text[i]) {
+            case '[':
+            case '{':
+                if (++depth > MAX_DEPTH) return i;
+                break;
+            case ']':
+            case '}':
+                --depth;
+                break;
+            case '"':
+                for (++i; i < size && text[i] != '"'; ++i) {
+                    if (text[i] == '\\') ++i;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// "line L, column C" of a byte offset, counted as the library counts in its own messages.
+std::string Where(std::string_view text, std::size_t offset) {
+    std::string_view before = text.substr(0, offset);
+    std::size_t lastNewline = before.rfind('\n');
+    std::size_t line = 1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    std::size_t column = offset - (lastNewline == std::string_view::npos ? 0 : lastNewline + 1) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 std::string DumpText(const Json& value) {
@@ -57,13 +96,6 @@ Conversion ToFloat32(const Json& number, float& out) {
     return Conversion::OK;
 }
 
-bool ReadsBackAs(std::string_view text, float value) {
-    // Readers get numbers through a double, so the check goes the same way.
-    double d = 0.0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), d);
-    return result.ec == std::errc() && static_cast<float>(d) == value;
-}
-
 void AppendFloat32(std::string& out, float value) {
     std::array<char, 64> buffer{};
     char* begin = buffer.data();
@@ -77,13 +109,7 @@ void AppendFloat32(std::string& out, float value) {
         // Every float from 2^23 up is whole; fixed notation with no decimals prints its exact digits.
         out += text(std::to_chars(begin, end, static_cast<double>(value), std::chars_format::fixed, 0));
     } else {
-        std::string_view shortest = text(std::to_chars(begin, end, value));
-        if (!ReadsBackAs(shortest, value)) {
-            // A rare shortest float text rounds differently through a double (7.038531e-26 does); the
-            // shortest double text of the same value is exact through either path.
-            shortest = text(std::to_chars(begin, end, static_cast<double>(value)));
-        }
-        out += shortest;
+        out += values::ShortestFloatText(value);
     }
 }
 
@@ -150,36 +176,19 @@ void AppendFloat32Value(std::string& out, const Json& value, std::string_view fi
     }
 }
 
-const Json* Field(const Json& object, std::string_view key) {
-    if (!object.is_object()) return nullptr;
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-void WarnType(std::string_view key, const char* expected) {
-    Log::Warning("Json: '" + std::string(key) + "' is not " + expected + "; using the default");
-}
-
 }  // namespace
 
 std::optional<Json> Parse(std::string_view text, std::string* error) {
-    bool tooDeep = false;
-    // The outermost array or object starts at depth 0.
-    auto limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json&) {
-        if (depth >= MAX_DEPTH &&
-            (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)) {
-            tooDeep = true;
-            return false;
+    // Checked first, so that the parse itself runs with no callback: the library's callback parser
+    // rescans each container at the end of every object in it, which is quadratic in its size.
+    if (std::size_t at = FirstTooDeep(text); at != std::string_view::npos) {
+        if (error) {
+            *error = "nested deeper than " + std::to_string(MAX_DEPTH) + " levels at " + Where(text, at);
         }
-        return true;
-    };
+        return std::nullopt;
+    }
     try {
-        Json value = Json::parse(text.begin(), text.end(), limitDepth);
-        if (tooDeep) {
-            if (error) *error = "nested deeper than " + std::to_string(MAX_DEPTH) + " levels";
-            return std::nullopt;
-        }
-        return value;
+        return Json::parse(text.data(), text.data() + text.size());
     } catch (const std::exception& e) {
         if (error) *error = WithoutPrefix(e.what());
         return std::nullopt;
@@ -194,60 +203,54 @@ std::string DumpFloat32(const Json& value) {
     return out;
 }
 
+namespace {
+
+void WarnField(std::string_view key, const std::string& problem) {
+    Log::Warning("Json: '" + std::string(key) + "': " + problem);
+}
+
+// The value read, or the default; a problem (a refused value, or one clamped to fit) is logged.
+template <class T>
+T Take(const values::Read<T>& read, std::string_view key, const T& defaultValue) {
+    if (!read.problem.empty()) WarnField(key, read ? read.problem : read.problem + "; using the default");
+    return read.Or(defaultValue);
+}
+
+}  // namespace
+
 float ReadFloat(const Json& object, std::string_view key, float defaultValue) {
-    const Json* field = Field(object, key);
+    const Json* field = values::Member(object, key);
     if (!field) return defaultValue;
-    if (!field->is_number()) {
-        WarnType(key, "a number");
-        return defaultValue;
-    }
-    float f = 0.0f;
-    switch (ToFloat32(*field, f)) {
-        case Conversion::OK:
-            return f;
-        case Conversion::CLAMPED:
-            Log::Warning("Json: '" + std::string(key) + "' is beyond the float range; clamped");
-            return f;
-        case Conversion::NOT_FINITE:
-            return defaultValue;
-    }
-    return defaultValue;
+    // The record writer stores a number beyond the float range as the largest float; read it the same.
+    return Take(values::ReadFloat(*field, {.outOfRange = values::OutOfRange::CLAMP}), key, defaultValue);
 }
 
 int ReadInt(const Json& object, std::string_view key, int defaultValue) {
-    const Json* field = Field(object, key);
+    const Json* field = values::Member(object, key);
     if (!field) return defaultValue;
-    if (!field->is_number()) {
-        WarnType(key, "a number");
+    // Whole numbers go through a float, as the record writer stored them.
+    values::Read<float> f = values::ReadFloat(*field, {.outOfRange = values::OutOfRange::CLAMP});
+    if (!f) {
+        WarnField(key, f.problem + "; using the default");
         return defaultValue;
     }
-    float f = 0.0f;
-    if (ToFloat32(*field, f) == Conversion::NOT_FINITE) return defaultValue;
-    // 2^31 is the first float past the int range; everything below it truncates exactly.
-    if (f >= 2147483648.0f || f < -2147483648.0f) {
-        Log::Warning("Json: '" + std::string(key) + "' is beyond the int range; saturated");
-    }
-    return Mathf::TruncateToInt(f);
+    // 2^31 is the first float past the int range (the largest int is written as it); everything below
+    // it truncates exactly.
+    if (*f >= 2147483648.0f || *f < -2147483648.0f)
+        WarnField(key, values::Describe(*field) + " is beyond the int range; saturated");
+    return Mathf::TruncateToInt(*f);
 }
 
 bool ReadBool(const Json& object, std::string_view key, bool defaultValue) {
-    const Json* field = Field(object, key);
+    const Json* field = values::Member(object, key);
     if (!field) return defaultValue;
-    if (!field->is_boolean()) {
-        WarnType(key, "a boolean");
-        return defaultValue;
-    }
-    return field->get<bool>();
+    return Take(values::ReadBool(*field), key, defaultValue);
 }
 
 std::string ReadString(const Json& object, std::string_view key, std::string_view defaultValue) {
-    const Json* field = Field(object, key);
+    const Json* field = values::Member(object, key);
     if (!field) return std::string(defaultValue);
-    if (!field->is_string()) {
-        WarnType(key, "a string");
-        return std::string(defaultValue);
-    }
-    return field->get<std::string>();
+    return Take(values::ReadString(*field), key, std::string(defaultValue));
 }
 
 }  // namespace engine::json

@@ -28,12 +28,14 @@ std::string Dump(const Json& value);
 // NaN and infinities have no JSON form: they are written as null (and logged).
 std::string DumpFloat32(const Json& value);
 
-// Readers of one field of an object. A missing field gives the default; a field of the wrong type gives
-// the default and logs a warning naming the field. Numbers are taken as 32-bit floats (values beyond the
-// float range clamped to the largest float); NaN and infinities read as absent, as they would after a
-// trip through text.
+// Readers of one field of a record written by DumpFloat32, through the shared value readers
+// (engine/data/ContentValues.hpp). A missing field gives the default; a field of the wrong type gives
+// the default and logs a warning naming the field. Numbers are taken as 32-bit floats; as the writer
+// stores them, values beyond the float range are clamped to the largest float (and logged). NaN and
+// infinities give the default, as the null they become in text would.
 float ReadFloat(const Json& object, std::string_view key, float defaultValue);
-// Truncates the float toward zero; beyond the int range it saturates.
+// Truncates the float toward zero; beyond the int range it saturates (and logs), since the writer
+// stores the largest int as 2^31.
 int ReadInt(const Json& object, std::string_view key, int defaultValue);
 bool ReadBool(const Json& object, std::string_view key, bool defaultValue);
 std::string ReadString(const Json& object, std::string_view key, std::string_view defaultValue);

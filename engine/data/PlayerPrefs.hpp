@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -21,10 +22,17 @@ public:
 
     // Opens (creating when missing) the preference file, or ":memory:" for a database without a file,
     // and loads it. Changes made before Open that were not saved yet win over the file's values and are
-    // written by the next Save. On failure logs an error naming the file, stays in memory and returns
-    // false; the file is left untouched.
+    // written by the next Save. Returns whether a file is open:
+    // - A file that is not a database, or is damaged, is moved aside to
+    //   "<file>.unreadable-<UTC time>" (with "-2", "-3", ... when that name is taken; its journal files
+    //   go with it), logged, and a new file is started.
+    // - A file or folder that cannot be written is read: its values load, and a warning says once
+    //   that saves are off this run. Without a file there, it returns false.
+    // - Any other failure logs an error naming the file (and that saves are off) and returns false.
+    // In the last two cases the values stay in memory and every Save with changes returns false.
     static bool Open(const std::filesystem::path& path);
-    // Saves pending changes, then closes the file. The values stay readable in memory.
+    // Saves pending changes, then closes the file. The values stay readable in memory; later changes are
+    // not saved.
     static void Close();
     static bool IsOpen();
 
@@ -41,9 +49,15 @@ public:
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
 
-    // Writes pending changes. Returns false when the write failed (logged; the changes stay pending and
-    // the next Save tries again). Without an open file there is nothing to write and it returns true.
+    // Writes pending changes. Returns false when they were not written: the write failed (logged once
+    // until a save succeeds again; the changes stay pending and the next Save tries again), or the file
+    // could not be opened, cannot be written or was closed. A file deleted or replaced while open is
+    // noticed here and every value is written to a new one. Without a file ever opened there is nothing
+    // to write and it returns true.
     static bool Save();
+
+    // The keys that start with prefix, in order.
+    static std::vector<std::string> KeysWithPrefix(std::string_view prefix);
 
     // Transactions committed since the start (or the last ResetForTests).
     static std::int64_t CommittedTransactions();

@@ -100,3 +100,22 @@ TEST_F(DataDirectoryTest, FolderThatCannotBeMadeThrowsNamingIt) {
         }
     }
 }
+
+TEST_F(DataDirectoryTest, ReadOnlyFolderIsUsedButAClosedOneThrows) {
+    // Saved values can still be read from a read-only folder; one that cannot be read is no use.
+    const fs::path readOnly = temp.Path() / "read-only";
+    const fs::path closed = temp.Path() / "closed";
+    fs::create_directory(readOnly);
+    fs::create_directory(closed);
+    chmod(readOnly.c_str(), 0500);
+    chmod(closed.c_str(), 0);
+    engine::testing::RunUnprivileged(temp.Path(), [&] {
+        EXPECT_EQ(ResolveDataDirectory(readOnly.string()), readOnly);
+        try {
+            ResolveDataDirectory(closed.string());
+            ADD_FAILURE() << "no error for " << closed;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(closed.string()), std::string::npos) << e.what();
+        }
+    });
+}

@@ -222,3 +222,122 @@ TEST_F(EncryptedStoreTest, WithoutAKeyNothingIsStored) {
     EXPECT_FALSE(EncryptedStore::Has("items"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "'items'"));
 }
+
+namespace {
+
+std::string PrefKey(const std::string& key) { return std::string(EncryptedStore::PREF_PREFIX) + key; }
+
+}  // namespace
+
+TEST_F(EncryptedStoreTest, LostOrReplacedKeyKeepsTheSealedTextsAndNamesTheKeys) {
+    const fs::path prefsFile = temp / PlayerPrefs::FILE_NAME;
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> cases[] = {
+        {"key file deleted", [&] { fs::remove(keyFile); }},
+        {"key file replaced", [&] { WriteFile(keyFile, OTHER_KEY + "\n"); }},
+        {"another key set", [] { setenv(EncryptedStore::KEY_SETTING, OTHER_KEY.c_str(), 1); }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        ScopedEnv setting(EncryptedStore::KEY_SETTING, std::nullopt);
+        PlayerPrefs::ResetForTests();
+        EncryptedStore::ResetForTests();
+        fs::remove(prefsFile);
+        fs::remove(keyFile);
+        ASSERT_TRUE(PlayerPrefs::Open(prefsFile));
+        ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+        const std::string originalKey = ReadFile(keyFile);
+        ASSERT_TRUE(EncryptedStore::Set("items", "sword=1"));
+        ASSERT_TRUE(EncryptedStore::Set("gems", "gems=4321"));
+        ASSERT_TRUE(PlayerPrefs::Save());
+        const std::string sealedItems = Sealed("items");
+        const std::string sealedGems = Sealed("gems");
+
+        // The next run, with the key gone or changed.
+        change();
+        PlayerPrefs::ResetForTests();
+        EncryptedStore::ResetForTests();
+        ASSERT_TRUE(PlayerPrefs::Open(prefsFile));
+        {
+            LogCapture log;
+            ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "'items'"));
+            EXPECT_TRUE(log.Contains(LogLevel::Error, "'gems'"));
+            EXPECT_EQ(log.Count("sword"), 0) << "values are never logged";
+            EXPECT_EQ(log.Count("4321"), 0) << "values are never logged";
+        }
+        EXPECT_EQ(PlayerPrefs::GetString(PrefKey("items.unreadable")), sealedItems);
+        EXPECT_EQ(PlayerPrefs::GetString(PrefKey("gems.unreadable")), sealedGems);
+
+        // The game writes a new value; the old text stays kept, and survives the save.
+        ASSERT_TRUE(EncryptedStore::Set("items", "sword=2"));
+        EXPECT_EQ(EncryptedStore::Get("items"), "sword=2");
+        ASSERT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::ResetForTests();
+        ASSERT_TRUE(PlayerPrefs::Open(prefsFile));
+        EXPECT_EQ(PlayerPrefs::GetString(PrefKey("items.unreadable")), sealedItems);
+
+        // With the old key back, the kept text opens again: nothing was lost.
+        unsetenv(EncryptedStore::KEY_SETTING);
+        WriteFile(keyFile, originalKey);
+        ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+        Replace("items", PlayerPrefs::GetString(PrefKey("items.unreadable")));
+        EXPECT_EQ(EncryptedStore::Get("items"), "sword=1");
+        EXPECT_EQ(EncryptedStore::Get("gems"), "gems=4321");
+    }
+}
+
+TEST_F(EncryptedStoreTest, KeptTextsAreNeverOverwrittenNorKeptTwice) {
+    ASSERT_TRUE(EncryptedStore::Set("items", "first"));
+    const std::string first = Sealed("items");
+    // Sealed with a key that is lost in turn.
+    {
+        ScopedEnv setting(EncryptedStore::KEY_SETTING, OTHER_KEY);
+        ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+        EXPECT_EQ(PlayerPrefs::GetString(PrefKey("items.unreadable")), first);
+        ASSERT_TRUE(EncryptedStore::Set("items", "second"));
+    }
+    const std::string second = Sealed("items");
+    ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey("items.unreadable")), first) << "the older copy is kept";
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey("items.unreadable.2")), second);
+
+    // Starting again with the same unreadable text keeps no further copy.
+    ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+    ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+    EXPECT_FALSE(PlayerPrefs::HasKey(PrefKey("items.unreadable.3")));
+
+    // A value damaged after start is kept before a Set replaces it.
+    ASSERT_TRUE(EncryptedStore::Set("gems", "12"));
+    Replace("gems", Sealed("gems").substr(4));
+    const std::string damaged = Sealed("gems");
+    LogCapture log;
+    ASSERT_TRUE(EncryptedStore::Set("gems", "13"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "'gems'"));
+    EXPECT_EQ(PlayerPrefs::GetString(PrefKey("gems.unreadable")), damaged);
+    EXPECT_EQ(EncryptedStore::Get("gems"), "13");
+}
+
+TEST_F(EncryptedStoreTest, AllZeroKeyIsRefused) {
+    const std::string zeros(64, '0');
+    ASSERT_TRUE(EncryptedStore::Set("items", "safe"));
+    {
+        ScopedEnv setting(EncryptedStore::KEY_SETTING, zeros);
+        LogCapture log;
+        EXPECT_FALSE(EncryptedStore::Init(temp.Path()));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, EncryptedStore::KEY_SETTING));
+        EXPECT_FALSE(EncryptedStore::Set("items", "lost"));
+    }
+    const std::string keyText = ReadFile(keyFile);
+    WriteFile(keyFile, zeros + "\n");
+    {
+        LogCapture log;
+        EXPECT_FALSE(EncryptedStore::Init(temp.Path()));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, keyFile.string()));
+        EXPECT_FALSE(EncryptedStore::Set("items", "lost"));
+        EXPECT_EQ(ReadFile(keyFile), zeros + "\n") << "a refused key file is left as it is";
+    }
+    WriteFile(keyFile, keyText);
+    ASSERT_TRUE(EncryptedStore::Init(temp.Path()));
+    EXPECT_EQ(EncryptedStore::Get("items"), "safe");
+}

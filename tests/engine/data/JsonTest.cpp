@@ -265,3 +265,83 @@ TEST(JsonTest, DumpIsCompactAndSurvivesInvalidText) {
     EXPECT_NO_THROW(text = json::DumpFloat32(broken));
     EXPECT_EQ(text, "{\"name\":\"bad \xEF\xBF\xBD byte\"}");
 }
+
+namespace {
+
+// Objects and arrays in turn, `depth` levels deep, around one number.
+std::string MixedNesting(int depth) {
+    std::string open;
+    std::string close;
+    for (int i = 0; i < depth; ++i) {
+        open += i % 2 == 0 ? "{\"k\":" : "[";
+        close.insert(close.begin(), i % 2 == 0 ? '}' : ']');
+    }
+    return open + "0" + close;
+}
+
+}  // namespace
+
+TEST(JsonTest, ParseDepthLimitCountsOnlyStructureNotText) {
+    const std::string brackets(600, '[');
+    const std::string nested = std::string(json::MAX_DEPTH, '[') + std::string(json::MAX_DEPTH, ']');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"objects and arrays at the limit", MixedNesting(json::MAX_DEPTH), true},
+        {"objects and arrays past the limit", MixedNesting(json::MAX_DEPTH + 1), false},
+        {"brackets inside a string", "[\"" + brackets + "\"]", true},
+        {"brackets inside a key", "{\"" + brackets + "\": 1}", true},
+        {"brackets after an escaped quote", "[\"\\\"" + brackets + "\"]", true},
+        {"an escaped backslash ends the string", "[\"\\\\\"," + nested + "]", false},
+        {"a unicode escape before the quote", "[\"\\u005c\"," + nested + "]", false},
+        {"closing brackets in a string do not undo depth", "[\"]]]]\"," + nested + "]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string message;
+        std::optional<Json> value = json::Parse(c.text, &message);
+        EXPECT_EQ(value.has_value(), c.accepted) << message;
+        if (c.accepted && value) {
+            EXPECT_EQ(*value, Json::parse(c.text));
+        }
+        if (!c.accepted) {
+            EXPECT_NE(message.find("deeper"), std::string::npos) << message;
+        }
+    }
+}
+
+TEST(JsonTest, ParseSaysWhereNestingGoesTooDeep) {
+    const std::string text = "{\n  \"a\": " + std::string(json::MAX_DEPTH + 10, '[');
+    std::string message;
+    EXPECT_FALSE(json::Parse(text, &message));
+    // The outer object is the first level; the bracket that opens level 513 is on line 2.
+    EXPECT_NE(message.find("line 2, column " + std::to_string(7 + json::MAX_DEPTH)), std::string::npos)
+        << message;
+}
+
+TEST(JsonTest, ParseGivesWhatTheLibraryGives) {
+    std::string flat = "[";
+    for (int i = 0; i < 3000; ++i) {
+        if (i > 0) flat += ',';
+        flat += "{\"id\":" + std::to_string(i) + ",\"name\":\"unit " + std::to_string(i) +
+                "\",\"hp\":12.5,\"tags\":[\"a\",{\"b\":null}],\"z\":true,\"a\":-1e3}";
+    }
+    flat += "]";
+    const std::string documents[] = {
+        flat,
+        MixedNesting(json::MAX_DEPTH),
+        R"({"zeta": {"y": [1, 2, {"x": "\"quoted\" [text]"}], "b": {}}, "alpha": [], "dup": 1, "dup": 2})",
+        " \t\n 42 \n",
+    };
+    for (const std::string& text : documents) {
+        SCOPED_TRACE(text.substr(0, 40));
+        std::optional<Json> value = json::Parse(text);
+        ASSERT_TRUE(value);
+        Json expected = Json::parse(text);
+        EXPECT_EQ(*value, expected);
+        EXPECT_EQ(json::Dump(*value), json::Dump(expected)) << "same order of keys";
+    }
+}

@@ -1,5 +1,6 @@
 #include "engine/data/PlayerPrefs.hpp"
 
+#include "engine/core/Clock.hpp"
 #include "engine/core/Log.hpp"
 #include "tests/engine/data/DataTestSupport.hpp"
 
@@ -11,14 +12,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <random>
 #include <thread>
 
 using namespace engine;
+using engine::testing::ReadFile;
 using engine::testing::TempDirectory;
+using engine::testing::WriteFile;
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,6 +77,22 @@ private:
 };
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+void RemoveDatabase(const fs::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path.string() + suffix);
+}
+
+// Stops the wall clock at one UTC second for the scope's life.
+class ScopedClock {
+public:
+    ScopedClock(int year, int month, int day, int hour, int minute, int second) {
+        Clock::Set(
+            std::make_shared<FixedClock>(*DateTime::FromCivil(year, month, day, hour, minute, second)));
+    }
+    ~ScopedClock() { Clock::Set(nullptr); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+};
 
 // "k" + std::to_string(k) trips a false -Wrestrict in g++ 12 at -O2; appending does not.
 std::string Numbered(const char* prefix, int n) {
@@ -165,8 +190,17 @@ TEST_F(PlayerPrefsTest, OnlySavedChangesReachTheFileAndCloseSaves) {
     PlayerPrefs::Close();
     EXPECT_FALSE(PlayerPrefs::IsOpen());
     EXPECT_EQ(PlayerPrefs::GetInt("closed"), 4) << "values stay readable after Close";
+    {
+        // A change after Close has nowhere to go, and Save says so.
+        LogCapture log;
+        PlayerPrefs::SetInt("afterClose", 5);
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(log.Count("is closed"), 1);
+    }
     Restart();
     EXPECT_EQ(PlayerPrefs::GetInt("closed"), 4);
+    EXPECT_FALSE(PlayerPrefs::HasKey("afterClose"));
 }
 
 TEST_F(PlayerPrefsTest, DeletionsReachTheFile) {
@@ -275,25 +309,183 @@ TEST_F(PlayerPrefsTest, ChangesMadeBeforeOpenWinOverTheFile) {
     EXPECT_FALSE(PlayerPrefs::HasKey("kept"));
 }
 
-TEST_F(PlayerPrefsTest, FileThatCannotBeOpenedIsReportedAndLeftAlone) {
-    const std::string garbage(4096, 'g');
-    engine::testing::WriteFile(temp / "garbage.db", garbage);
-    const fs::path cases[] = {temp / "missing-folder" / "prefs.db", temp / "garbage.db"};
-    for (const fs::path& path : cases) {
-        SCOPED_TRACE(path.string());
+TEST_F(PlayerPrefsTest, UnreadableFileIsMovedAsideAndANewOneStarted) {
+    // A real file whose pages past the first are damaged: it opens, then fails on the first read.
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 200; ++i) PlayerPrefs::SetString(Numbered("key", i), std::string(100, 'v'));
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::ResetForTests();
+    std::string damaged = ReadFile(file);
+    ASSERT_GT(damaged.size(), 8192u);
+    std::fill(damaged.begin() + 4096, damaged.begin() + 8192, '\xAA');
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {{"random bytes", noise}, {"a text file", "my notes\n"}, {"damaged pages", damaged}};
+    // The same second every time: each copy still gets a name of its own.
+    ScopedClock clock(2024, 3, 5, 6, 7, 8);
+    const std::string stamp = file.string() + ".unreadable-20240305T060708Z";
+    const std::string asideNames[] = {stamp, stamp + "-2", stamp + "-3"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
         PlayerPrefs::ResetForTests();
-        PlayerPrefs::SetInt("inMemory", 1);
+        RemoveDatabase(file);
+        WriteFile(file, cases[i].bytes);
+        PlayerPrefs::SetInt("beforeOpen", 1);
         LogCapture log;
-        EXPECT_FALSE(PlayerPrefs::Open(path));
-        EXPECT_TRUE(log.Contains(LogLevel::Error, path.string()));
-        EXPECT_FALSE(PlayerPrefs::IsOpen());
-        // The game goes on in memory.
-        EXPECT_EQ(PlayerPrefs::GetInt("inMemory"), 1);
-        PlayerPrefs::SetInt("later", 2);
+        EXPECT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, asideNames[i])) << "the log says where the file went";
+        EXPECT_EQ(ReadFile(asideNames[i]), cases[i].bytes);
+        for (std::size_t j = 0; j < i; ++j) {
+            EXPECT_EQ(ReadFile(asideNames[j]), cases[j].bytes) << "an earlier copy was overwritten";
+        }
+        PlayerPrefs::SetInt("afterOpen", 2);
         EXPECT_TRUE(PlayerPrefs::Save());
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("beforeOpen"), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("afterOpen"), 2);
     }
-    EXPECT_EQ(engine::testing::ReadFile(temp / "garbage.db"), garbage);
+}
+
+TEST_F(PlayerPrefsTest, FileThatCannotBeOpenedRefusesToSaveAndSaysSoOnce) {
+    const fs::path path = temp / "missing-folder" / PlayerPrefs::FILE_NAME;
+    PlayerPrefs::SetInt("inMemory", 1);
+    LogCapture log;
+    EXPECT_FALSE(PlayerPrefs::Open(path));
+    EXPECT_FALSE(PlayerPrefs::IsOpen());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, path.string()));
+    // The game goes on in memory, but no save claims to have kept anything.
+    EXPECT_EQ(PlayerPrefs::GetInt("inMemory"), 1);
+    for (int i = 0; i < 5; ++i) {
+        PlayerPrefs::SetInt("later", i);
+        EXPECT_FALSE(PlayerPrefs::Save());
+    }
+    EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_FALSE(fs::exists(temp / "missing-folder"));
+}
+
+TEST_F(PlayerPrefsTest, FileDeletedOrReplacedWhileOpenIsWrittenAgain) {
+    const fs::path other = temp / "other.db";
+    using Change = std::function<void()>;
+    const std::pair<const char*, Change> cases[] = {
+        {"file deleted", [&] { fs::remove(file); }},
+        {"file and journal deleted", [&] { RemoveDatabase(file); }},
+        {"file replaced by another",
+         [&] {
+             {
+                 RawDatabase raw(other);
+                 raw.Exec(
+                     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value BLOB)");
+                 raw.Exec("INSERT INTO prefs VALUES ('theirs', 0, 9)");
+             }
+             fs::rename(other, file);
+         }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        PlayerPrefs::ResetForTests();
+        RemoveDatabase(file);
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        PlayerPrefs::SetInt("saved", 1);
+        PlayerPrefs::SetString("name", "Ada");
+        ASSERT_TRUE(PlayerPrefs::Save());
+
+        change();
+        PlayerPrefs::SetInt("later", 2);
+        LogCapture log;
+        EXPECT_TRUE(PlayerPrefs::Save());
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, file.string()));
+
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("saved"), 1) << "values saved before the change are written again";
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada");
+        EXPECT_EQ(PlayerPrefs::GetInt("later"), 2);
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("theirs"), 9) << "the replacement's own values are kept";
+}
+
+TEST_F(PlayerPrefsTest, FailingSaveLogsOnceUntilASaveSucceeds) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    PlayerPrefs::SetInt("a", 1);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    RawDatabase raw(file);
+    const std::string refuse =
+        "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused by test'); END";
+    raw.Exec(refuse);
+
+    LogCapture log;
+    // A panel that saves every frame while the disk says no.
+    for (int frame = 0; frame < 10; ++frame) {
+        PlayerPrefs::SetInt("a", 10 + frame);
+        EXPECT_FALSE(PlayerPrefs::Save());
+    }
+    EXPECT_EQ(log.Count("refused by test"), 1);
+
+    raw.Exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    raw.Exec(refuse);
+    PlayerPrefs::SetInt("a", 99);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::Save()) << "the change is still pending";
+    EXPECT_EQ(log.Count("refused by test"), 2) << "a failure after a success is said again";
+
+    raw.Exec("DROP TRIGGER refuse");
+    EXPECT_TRUE(PlayerPrefs::Save());
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("a"), 99);
+}
+
+TEST_F(PlayerPrefsTest, ReadOnlyFolderLoadsSavedValuesAndSaysOnceThatSavesAreOff) {
+    struct Case {
+        const char* name;
+        bool withFile;
+        bool fileReadOnly;
+    };
+    const Case cases[] = {
+        {"read-only folder", true, false},
+        {"read-only folder and file", true, true},
+        {"read-only folder without a file", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory folder;
+        const fs::path path = folder / PlayerPrefs::FILE_NAME;
+        PlayerPrefs::ResetForTests();
+        if (c.withFile) {
+            ASSERT_TRUE(PlayerPrefs::Open(path));
+            PlayerPrefs::SetInt("coins", 120);
+            PlayerPrefs::SetString("name", "Ada");
+            ASSERT_TRUE(PlayerPrefs::Save());
+            PlayerPrefs::ResetForTests();
+        }
+        const std::string bytes = ReadFile(path);
+        if (c.fileReadOnly) chmod(path.c_str(), 0400);
+        chmod(folder.Path().c_str(), 0500);
+
+        engine::testing::RunUnprivileged(folder.Path(), [&] {
+            LogCapture log;
+            EXPECT_EQ(PlayerPrefs::Open(path), c.withFile);
+            EXPECT_EQ(PlayerPrefs::GetInt("coins", -1), c.withFile ? 120 : -1);
+            EXPECT_EQ(PlayerPrefs::GetString("name"), c.withFile ? "Ada" : "");
+            for (int frame = 0; frame < 3; ++frame) {
+                PlayerPrefs::SetInt("coins", frame);
+                EXPECT_FALSE(PlayerPrefs::Save());
+            }
+            EXPECT_EQ(log.Lines().size(), 1u);
+            EXPECT_TRUE(log.Contains(LogLevel::Warning, "saves are off"));
+            PlayerPrefs::ResetForTests();
+        });
+        chmod(folder.Path().c_str(), 0700);
+        EXPECT_EQ(ReadFile(path), bytes);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                  c.withFile ? 1 : 0)
+            << "nothing was written beside it";
+    }
 }
 
 TEST_F(PlayerPrefsTest, UnreadableRowsAreSkippedAndKeptInTheFile) {
@@ -431,7 +623,7 @@ TEST_F(PlayerPrefsTest, ProcessKilledWhileSavingLeavesOneWholeSave) {
         SCOPED_TRACE("killed " + std::to_string(point.delayMicros) + " us into save " +
                      std::to_string(point.generation));
         PlayerPrefs::ResetForTests();
-        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+        RemoveDatabase(file);
 
         int fromChild = -1;
         pid_t pid = Spawn(fromChild, [&](int toParent) {
