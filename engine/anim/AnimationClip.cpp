@@ -406,28 +406,30 @@ struct AnimationClipLoader {
             return;
         }
         if (e.contains("int")) {
-            const Json& v = e["int"];
-            if (!v.is_number_integer() || v.get<std::int64_t>() < std::numeric_limits<int>::min() ||
-                v.get<std::int64_t>() > std::numeric_limits<int>::max()) {
-                in.Error(where, "int: expected a whole number, found " + Reader::Describe(v));
+            values::Read<int> number = values::ReadInt(e["int"]);
+            if (!number) {
+                in.Error(where, "int: " + number.problem);
                 return;
             }
             ev.argument.kind = ArgKind::INT;
-            ev.argument.intValue = static_cast<int>(v.get<std::int64_t>());
+            ev.argument.intValue = *number;
             ev.argument.floatValue = static_cast<float>(ev.argument.intValue);
         } else if (e.contains("float")) {
-            if (!Reader::ToFloat(e["float"], ev.argument.floatValue)) {
-                in.Error(where, "float: expected a number, found " + Reader::Describe(e["float"]));
+            values::Read<float> number = values::ReadFloat(e["float"]);
+            if (!number) {
+                in.Error(where, "float: " + number.problem);
                 return;
             }
             ev.argument.kind = ArgKind::FLOAT;
+            ev.argument.floatValue = *number;
         } else if (e.contains("string")) {
-            if (!e["string"].is_string()) {
-                in.Error(where, "string: expected text, found " + Reader::Describe(e["string"]));
+            values::Read<std::string> text = values::ReadString(e["string"]);
+            if (!text) {
+                in.Error(where, "string: " + text.problem);
                 return;
             }
             ev.argument.kind = ArgKind::STRING;
-            ev.argument.stringValue = e["string"].get<std::string>();
+            ev.argument.stringValue = *text;
         }
         clip.clipEvents.push_back(std::move(ev));
     }

@@ -1,8 +1,5 @@
 #include "engine/anim/AnimationJson.hpp"
 
-#include <cmath>
-#include <limits>
-
 #include "engine/core/Log.hpp"
 
 namespace engine::animjson {
@@ -36,75 +33,38 @@ void Reader::CheckKeys(const Json& object, std::initializer_list<std::string_vie
 }
 
 bool Reader::ToFloat(const Json& value, float& out) {
-    if (!value.is_number()) return false;
-    const double d = value.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
-    out = static_cast<float>(d);
-    return true;
+    values::Read<float> f = values::ReadFloat(value);
+    if (f) out = *f;
+    return f.value.has_value();
 }
 
-std::string Reader::Describe(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null:
-            return "null";
-        case Json::value_t::boolean:
-            return value.get<bool>() ? "true" : "false";
-        case Json::value_t::string: {
-            std::string quoted = "\"";
-            quoted += value.get_ref<const std::string&>();
-            quoted += '"';
-            return quoted;
-        }
-        case Json::value_t::array:
-            return "an array";
-        case Json::value_t::object:
-            return "an object";
-        default:
-            return json::Dump(value);
-    }
+std::string Reader::Describe(const Json& value) { return values::Describe(value); }
+
+template <class T>
+T Reader::Take(const Json& object, const char* key, const T& defaultValue, const std::string& where,
+               values::Read<T> (*read)(const Json&)) {
+    const Json* value = values::Member(object, key);
+    if (!value) return defaultValue;
+    return values::ValueOr(
+        read(*value), defaultValue, key,
+        [&](const std::string& path, const std::string& problem) { Error(where, path + ": " + problem); });
 }
 
 float Reader::Float(const Json& object, const char* key, float defaultValue, const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) return defaultValue;
-    float v = 0.0f;
-    if (!ToFloat(*it, v)) {
-        Error(where, std::string(key) + ": expected a number, found " + Describe(*it));
-        return defaultValue;
-    }
-    return v;
+    return Take<float>(object, key, defaultValue, where, [](const Json& v) { return values::ReadFloat(v); });
 }
 
 int Reader::Int(const Json& object, const char* key, int defaultValue, const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) return defaultValue;
-    if (!it->is_number_integer() || it->get<std::int64_t>() < std::numeric_limits<int>::min() ||
-        it->get<std::int64_t>() > std::numeric_limits<int>::max()) {
-        Error(where, std::string(key) + ": expected a whole number, found " + Describe(*it));
-        return defaultValue;
-    }
-    return static_cast<int>(it->get<std::int64_t>());
+    return Take<int>(object, key, defaultValue, where, [](const Json& v) { return values::ReadInt(v); });
 }
 
 bool Reader::Bool(const Json& object, const char* key, bool defaultValue, const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) return defaultValue;
-    if (!it->is_boolean()) {
-        Error(where, std::string(key) + ": expected true or false, found " + Describe(*it));
-        return defaultValue;
-    }
-    return it->get<bool>();
+    return Take<bool>(object, key, defaultValue, where, &values::ReadBool);
 }
 
 std::string Reader::String(const Json& object, const char* key, const std::string& defaultValue,
                            const std::string& where) {
-    auto it = object.find(key);
-    if (it == object.end()) return defaultValue;
-    if (!it->is_string()) {
-        Error(where, std::string(key) + ": expected text, found " + Describe(*it));
-        return defaultValue;
-    }
-    return it->get<std::string>();
+    return Take<std::string>(object, key, defaultValue, where, &values::ReadString);
 }
 
 const Json* Reader::Array(const Json& object, const char* key, const std::string& where) {
@@ -118,7 +78,7 @@ const Json* Reader::Array(const Json& object, const char* key, const std::string
 }
 
 std::string Index(const std::string& where, const char* member, std::size_t i) {
-    return (where.empty() ? std::string() : where + ".") + member + "[" + std::to_string(i) + "]";
+    return values::ElementPath(values::FieldPath(where, member), i);
 }
 
 }  // namespace engine::animjson

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
 
 namespace engine::animjson {
@@ -30,7 +31,8 @@ public:
     void CheckKeys(const Json& object, std::initializer_list<std::string_view> allowed,
                    const std::string& where);
 
-    // Optional members: absent gives the default; a wrong type is reported and gives the default.
+    // Optional members, read by the shared value readers: absent gives the default; a wrong type or a
+    // number out of range is reported and gives the default.
     float Float(const Json& object, const char* key, float defaultValue, const std::string& where);
     int Int(const Json& object, const char* key, int defaultValue, const std::string& where);
     bool Bool(const Json& object, const char* key, bool defaultValue, const std::string& where);
@@ -44,6 +46,10 @@ public:
     static std::string Describe(const Json& value);
 
 private:
+    template <class T>
+    T Take(const Json& object, const char* key, const T& defaultValue, const std::string& where,
+           values::Read<T> (*read)(const Json&));
+
     std::string kind;
     std::string file;
     int errors = 0;

@@ -12,6 +12,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
 
 namespace engine {
@@ -153,11 +154,11 @@ struct AudioMixer::Parser {
             Error(where + ": the volume must be a number of dB");
             return false;
         }
-        const double db = v.get<double>();
-        if (db < MIN_DB || db > MAX_DB)
-            Error(where + ": " + std::to_string(db) + " dB is out of -80..20; clamped");
-        out = ClampDb(
-            static_cast<float>(std::clamp(db, static_cast<double>(MIN_DB), static_cast<double>(MAX_DB))));
+        const values::Read<float> db =
+            values::ReadFloat(v, {.min = MIN_DB, .max = MAX_DB, .outOfRange = values::OutOfRange::CLAMP});
+        if (!db.problem.empty()) Error(where + ": " + db.problem);
+        if (!db) return false;
+        out = *db;
         return true;
     }
 

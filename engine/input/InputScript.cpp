@@ -17,6 +17,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputInternal.hpp"
@@ -29,9 +30,9 @@ namespace {
 // A script is a small hand-written file; anything this large is a mistake, not a script.
 constexpr std::uintmax_t MAX_FILE_BYTES = 16u * 1024u * 1024u;
 // Whole-number fields (frames, finger ids, buttons) stay far from the int range.
-constexpr double MAX_WHOLE = 1e9;
+constexpr int MAX_WHOLE = 1'000'000'000;
 // Positions beyond this are typing errors; it also keeps float conversions defined.
-constexpr double MAX_COORDINATE = 1e7;
+constexpr float MAX_COORDINATE = 1e7f;
 constexpr int DEFAULT_SWIPE_FRAMES = 10;
 constexpr int MAX_SWIPE_FRAMES = 100000;
 // Frame times add up in floating point: 30 frames of 1/60 s may fall a hair short of 0.5 s.
@@ -324,9 +325,9 @@ private:
         if (!value.contains(field)) return Fail("missing field '" + std::string(field) + "'");
         const Json& n = value[field];
         if (!n.is_number()) return Fail("'" + std::string(field) + "' must be a number");
-        double d = n.get<double>();
-        if (!std::isfinite(d)) return Fail("'" + std::string(field) + "' must be finite");
-        return d;
+        values::Read<double> d = values::ReadDouble(n);
+        if (!d) return Fail("'" + std::string(field) + "' must be finite");
+        return *d;
     }
 
     std::optional<int> Whole(const char* field, int minimum) const {
@@ -334,23 +335,21 @@ private:
         const Json& n = value[field];
         std::string range = std::to_string(minimum) + " or more";
         if (!n.is_number()) return Fail("'" + std::string(field) + "' must be a whole number, " + range);
-        double d = n.get<double>();
-        if (!std::isfinite(d) || std::floor(d) != d || d < minimum || d > MAX_WHOLE)
+        values::Read<int> whole = values::ReadInt(n, {.min = minimum, .max = MAX_WHOLE});
+        if (!whole)
             return Fail("'" + std::string(field) + "' must be a whole number, " + range + ", not " +
-                        n.dump());
-        return static_cast<int>(d);
+                        values::Describe(n));
+        return *whole;
     }
 
     std::optional<Vector2> Position(const char* field) const {
         if (!value.contains(field)) return Fail("missing field '" + std::string(field) + "' ([x, y])");
         const Json& p = value[field];
         if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-            return Fail("'" + std::string(field) + "' must be [x, y], not " + p.dump());
-        double x = p[0].get<double>(), y = p[1].get<double>();
-        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > MAX_COORDINATE ||
-            std::fabs(y) > MAX_COORDINATE)
-            return Fail("'" + std::string(field) + "' is out of range: " + p.dump());
-        return Vector2{static_cast<float>(x), static_cast<float>(y)};
+            return Fail("'" + std::string(field) + "' must be [x, y], not " + json::Dump(p));
+        values::Read<Vector2> at = values::ReadVector2(p, {.min = -MAX_COORDINATE, .max = MAX_COORDINATE});
+        if (!at) return Fail("'" + std::string(field) + "' is out of range: " + json::Dump(p));
+        return *at;
     }
 
     const std::string& file;
@@ -433,7 +432,10 @@ void Press(const Player& player, const ScriptEvent& e) {
         return;
     }
     try {
-        if (!handler(e.path)) PlayError(player, e.index, "nothing to press at '" + e.path + "'");
+        std::string why;
+        if (!handler(e.path, why))
+            PlayError(player, e.index,
+                      "cannot press '" + e.path + "': " + (why.empty() ? "nothing to press there" : why));
     } catch (const std::exception& ex) {
         PlayError(player, e.index, "pressing '" + e.path + "' failed: " + ex.what());
     }

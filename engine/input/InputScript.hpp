@@ -14,10 +14,12 @@ namespace engine {
 
 class InputScript {
 public:
-    // Carries out {"press": "Canvas/Panel/PlayButton"}: returns whether something was pressed. The UI
-    // toolkit installs it when the engine starts; Engine::Shutdown removes it. Without one, a press
-    // event is logged as an error naming the path.
-    using ObjectPressHandler = std::function<bool(const std::string& path)>;
+    // Carries out {"press": "Canvas/Panel/PlayButton"}: returns whether the selectable at that path
+    // was pressed, and otherwise sets `why` (e.g. "its Button is not interactable"). The UI toolkit
+    // installs it when the engine starts; Engine::Shutdown removes it. A press that fails, or that
+    // finds no handler, is logged as an error naming the file, the event and the path, and the
+    // script goes on.
+    using ObjectPressHandler = std::function<bool(const std::string& path, std::string& why)>;
     static void SetObjectPressHandler(ObjectPressHandler handler);
 
     // A script was named and read (even if some of its events were left out).

@@ -128,6 +128,7 @@ void TextLayout::Clear() {
     laidOutWidth = 0.0f;
     blockRect = Rect{};
     glyphPixels = 0;
+    sizeClamped = false;
     originX = 0.0f;
     originTop = 0.0f;
 }
@@ -139,8 +140,10 @@ void TextLayout::Build(std::string_view text, const TextSettings& st) {
     originX = std::isfinite(st.rect.x) ? st.rect.x : 0.0f;
     originTop = std::isfinite(st.rect.yMax()) ? st.rect.yMax() : 0.0f;
     if (!(st.fontSize > 0.0f) || !std::isfinite(st.fontSize)) return;
-    const int px = std::clamp(Mathf::RoundToInt(st.fontSize * ppu), 1, 1024);
+    const int wanted = Mathf::RoundToInt(st.fontSize * ppu);
+    const int px = std::clamp(wanted, 1, MAX_PIXEL_SIZE);
     glyphPixels = px;
+    sizeClamped = px != wanted;
     FontMetrics metrics = font->GetMetrics(px, st.fontStyle);
     if (metrics.lineHeight <= 0) {  // no usable face: keep the layout's shape all the same
         metrics.ascent = Mathf::RoundToInt(static_cast<float>(px) * 0.8f);
@@ -240,31 +243,34 @@ void TextLayout::Build(std::string_view text, const TextSettings& st) {
             }
     }
 
-    // Placement, in whole pixels from the rect's top-left (y down).
-    const float spacing = std::isfinite(st.lineSpacing) ? std::max(0.0f, st.lineSpacing) : 1.0f;
-    const int lineStep = Mathf::RoundToInt(static_cast<float>(metrics.lineHeight) * spacing);
+    // Placement, in whole pixels from the rect's top-left (y down). Sums are 64-bit: a huge
+    // line spacing or rect, each within int, must not overflow when added up.
+    const float spacing =
+        std::isfinite(st.lineSpacing) ? std::clamp(st.lineSpacing, 0.0f, MAX_LINE_SPACING) : 1.0f;
+    const std::int64_t lineStep = Mathf::RoundToInt(static_cast<float>(metrics.lineHeight) * spacing);
     const int lineCount = static_cast<int>(spans.size());
-    const int totalHeight = metrics.lineHeight + (lineCount - 1) * lineStep;
+    const std::int64_t totalHeight = metrics.lineHeight + (lineCount - 1) * lineStep;
     const float widthPx = std::isfinite(st.rect.width) ? st.rect.width * ppu : 0.0f;
     const float heightPx = std::isfinite(st.rect.height) ? st.rect.height * ppu : 0.0f;
     const int a = static_cast<int>(st.alignment);
     const int column = a % 3;  // left, centre, right
     const int row = a / 3;     // upper, middle, lower
-    int blockTop = 0;
+    std::int64_t blockTop = 0;
     if (row == 1) blockTop = Mathf::RoundToInt((heightPx - static_cast<float>(totalHeight)) * 0.5f);
     if (row == 2) blockTop = Mathf::RoundToInt(heightPx - static_cast<float>(totalHeight));
 
-    int minX = 0, maxX = 0, widest = 0;
+    std::int64_t minX = 0, maxX = 0;
+    int widest = 0;
     for (int L = 0; L < lineCount; ++L) {
         const Span& s = spans[static_cast<std::size_t>(L)];
         const int w = SpanWidth(chars, s.begin, s.end);
         widest = std::max(widest, w);
-        int lineX = 0;
+        std::int64_t lineX = 0;
         if (column == 1) lineX = Mathf::RoundToInt((widthPx - static_cast<float>(w)) * 0.5f);
         if (column == 2) lineX = Mathf::RoundToInt(widthPx - static_cast<float>(w));
         if (L == 0 || lineX < minX) minX = lineX;
         if (L == 0 || lineX + w > maxX) maxX = lineX + w;
-        const int baseline = blockTop + L * lineStep + metrics.ascent;
+        const std::int64_t baseline = blockTop + L * lineStep + metrics.ascent;
 
         TextLine line;
         line.firstGlyph = static_cast<int>(quads.size());
@@ -275,13 +281,13 @@ void TextLayout::Build(std::string_view text, const TextSettings& st) {
         line.left = originX + static_cast<float>(lineX) / ppu;
         line.baseline = originTop - static_cast<float>(baseline) / ppu;
 
-        int penX = 0;
+        std::int64_t penX = 0;
         for (std::size_t k = s.begin; k < s.end; ++k) {
             const Char& c = chars[k];
             if (k > s.begin) penX += c.kern;
             if (c.page && !c.rect.empty()) {
-                const int x = lineX + penX + c.bearingX;
-                const int top = baseline - c.bearingY;
+                const std::int64_t x = lineX + penX + c.bearingX;
+                const std::int64_t top = baseline - c.bearingY;
                 GlyphQuad q;
                 q.texture = c.page;
                 q.rect =

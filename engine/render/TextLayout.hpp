@@ -68,6 +68,11 @@ struct TextLine {
 
 class TextLayout {
 public:
+    // Glyphs are rasterised at 1 to MAX_PIXEL_SIZE pixels; lineSpacing counts from 0 to
+    // MAX_LINE_SPACING. Values beyond are clamped (callers that know the object log it).
+    static constexpr int MAX_PIXEL_SIZE = 1024;
+    static constexpr float MAX_LINE_SPACING = 100.0f;
+
     void Build(std::string_view text, const TextSettings& settings);
     void Clear();
 
@@ -85,6 +90,8 @@ public:
     Rect bounds() const { return blockRect; }
     // The pixel size the glyphs were rasterised at (0 when nothing could be laid out).
     int pixelSize() const { return glyphPixels; }
+    // Whether fontSize * pixelsPerUnit fell outside 1..MAX_PIXEL_SIZE and was clamped.
+    bool pixelSizeClamped() const { return sizeClamped; }
 
     // Adds the glyphs to a batch through `layoutToBatch` (layout units to the batch's space).
     // With `snap`, a layout that is not rotated is moved onto whole output pixels first.
@@ -102,6 +109,7 @@ private:
     float laidOutWidth = 0.0f;
     Rect blockRect;
     int glyphPixels = 0;
+    bool sizeClamped = false;
     // The rect's top-left corner: glyph positions are whole pixels from it.
     float originX = 0.0f;
     float originTop = 0.0f;

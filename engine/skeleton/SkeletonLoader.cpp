@@ -1,16 +1,15 @@
 #include "engine/skeleton/SkeletonLoader.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.hpp"
+#include "engine/data/ContentValues.hpp"
 
 namespace engine {
 
@@ -31,19 +30,19 @@ struct LoadFailure {
 
 std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string Child(const std::string& path, std::string_view key) {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
-}
+std::string Child(const std::string& path, std::string_view key) { return values::FieldPath(path, key); }
 
-std::string Item(const std::string& path, std::size_t index) {
-    return path + "[" + std::to_string(index) + "]";
-}
+std::string Item(const std::string& path, std::size_t index) { return values::ElementPath(path, index); }
 
 std::string TypeOf(const Json& value) { return value.type_name(); }
 
-const Json* Member(const Json& object, const char* key) {
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
+const Json* Member(const Json& object, const char* key) { return values::Member(object, key); }
+
+// The value read, or the load fails with its problem at `path`.
+template <class T>
+T Require(const values::Read<T>& read, const std::string& path) {
+    if (!read) Fail(path, read.problem);
+    return *read;
 }
 
 const Json& ExpectObject(const Json& value, const std::string& path) {
@@ -56,15 +55,7 @@ const Json& ExpectArray(const Json& value, const std::string& path) {
     return value;
 }
 
-float ToFloat(const Json& value, const std::string& path) {
-    if (!value.is_number()) Fail(path, "expected a number, found " + TypeOf(value));
-    const double number = value.get<double>();
-    if (!std::isfinite(number) ||
-        std::fabs(number) > static_cast<double>(std::numeric_limits<float>::max())) {
-        Fail(path, "number out of range");
-    }
-    return static_cast<float>(number);
-}
+float ToFloat(const Json& value, const std::string& path) { return Require(values::ReadFloat(value), path); }
 
 float ReadFloat(const Json& object, const char* key, float fallback, const std::string& path) {
     const Json* value = Member(object, key);
@@ -80,24 +71,15 @@ float ReadNonNegative(const Json& object, const char* key, float fallback, const
 int ReadInt(const Json& object, const char* key, int fallback, const std::string& path) {
     const Json* value = Member(object, key);
     if (!value) return fallback;
-    const std::string valuePath = Child(path, key);
-    constexpr std::int64_t lo = std::numeric_limits<int>::min();
-    constexpr std::int64_t hi = std::numeric_limits<int>::max();
-    if (value->is_number_unsigned()) {
-        const std::uint64_t number = value->get<std::uint64_t>();
-        return number > static_cast<std::uint64_t>(hi) ? static_cast<int>(hi) : static_cast<int>(number);
-    }
-    if (value->is_number_integer()) return static_cast<int>(std::clamp(value->get<std::int64_t>(), lo, hi));
     // A fraction is truncated toward zero, as the game's record reader does.
-    return Mathf::TruncateToInt(ToFloat(*value, valuePath));
+    return Require(values::ReadInt(*value, {.fraction = values::Fraction::TRUNCATE}), Child(path, key));
 }
 
 std::string ReadString(const Json& object, const char* key, const std::string& fallback,
                        const std::string& path) {
     const Json* value = Member(object, key);
     if (!value) return fallback;
-    if (!value->is_string()) Fail(Child(path, key), "expected a string, found " + TypeOf(*value));
-    return value->get<std::string>();
+    return Require(values::ReadString(*value), Child(path, key));
 }
 
 std::string ReadName(const Json& object, const std::string& path, const char* what) {
@@ -110,31 +92,9 @@ std::string ReadName(const Json& object, const std::string& path, const char* wh
     return name;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-Color ParseColor(const Json& value, const std::string& path) {
-    if (!value.is_string()) Fail(path, "expected a colour \"rrggbbaa\", found " + TypeOf(value));
-    const std::string& text = value.get_ref<const std::string&>();
-    float channels[4] = {};
-    bool valid = text.size() == 8;
-    for (std::size_t i = 0; valid && i < 4; ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
-        valid = high >= 0 && low >= 0;
-        channels[i] = static_cast<float>(high * 16 + low) / 255.0f;
-    }
-    if (!valid) Fail(path, "expected a colour of 8 hex digits \"rrggbbaa\", found " + Quote(text));
-    return {channels[0], channels[1], channels[2], channels[3]};
-}
-
 Color ReadColor(const Json& object, const char* key, const std::string& path) {
     const Json* value = Member(object, key);
-    return value ? ParseColor(*value, Child(path, key)) : Color::white();
+    return value ? Require(values::ReadColor(*value), Child(path, key)) : Color::white();
 }
 
 Curve ReadCurve(const Json& key, const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/ui/UiInternal.hpp"
 
 namespace engine {
 
@@ -17,7 +18,8 @@ void CanvasScaler::Reflect(Reflector<CanvasScaler>& r) {
 }
 
 float CanvasScaler::ComputeScaleFactor(Vector2 screen) const {
-    if (uiScaleMode == ScaleMode::CONSTANT_PIXEL_SIZE) {
+    if (detail::KnownEnum(this, "uiScaleMode", uiScaleMode, ScaleMode::CONSTANT_PIXEL_SIZE) ==
+        ScaleMode::CONSTANT_PIXEL_SIZE) {
         if (std::isfinite(scaleFactor) && scaleFactor > 0.0f) return scaleFactor;
         Log::ErrorOnce("CanvasScaler on '" + gameObject()->name() +
                        "': scaleFactor must be above 0; using 1");

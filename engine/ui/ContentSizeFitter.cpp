@@ -36,7 +36,9 @@ void ContentSizeFitter::CheckForChanges() {
 
 void ContentSizeFitter::Fit(int axis) {
     RectTransform* rt = detail::RectOf(this);
-    const FitMode mode = axis == 0 ? horizontalFit : verticalFit;
+    const FitMode mode = axis == 0
+                             ? detail::KnownEnum(this, "horizontalFit", horizontalFit, FitMode::UNCONSTRAINED)
+                             : detail::KnownEnum(this, "verticalFit", verticalFit, FitMode::UNCONSTRAINED);
     if (!rt || mode == FitMode::UNCONSTRAINED) return;
     const float size = mode == FitMode::MIN_SIZE ? LayoutUtility::GetMinSize(rt, axis)
                                                  : LayoutUtility::GetPreferredSize(rt, axis);

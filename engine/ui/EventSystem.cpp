@@ -84,7 +84,8 @@ ENGINE_REGISTER_SYSTEM(EventSystem, UI_EVENTS);
 
 EventSystem::EventSystem(const EngineOptions& /*options*/) {
     detail::ResetUi();
-    InputScript::SetObjectPressHandler([this](const std::string& path) { return PressObjectAtPath(path); });
+    InputScript::SetObjectPressHandler(
+        [this](const std::string& path, std::string& why) { return PressObjectAtPath(path, why); });
 }
 
 EventSystem::~EventSystem() {
@@ -371,12 +372,27 @@ void EventSystem::Release(PointerState& ps, bool canceled) {
 // ---------------------------------------------------------------- scripted presses
 
 bool EventSystem::PressObjectAtPath(const std::string& path) {
-    auto fail = [&](const std::string& why) {
-        Log::Error("UI press '" + path + "': " + why);
+    std::string why;
+    if (PressObjectAtPath(path, why)) return true;
+    Log::Error("UI press '" + path + "': " + why);
+    return false;
+}
+
+bool EventSystem::PressObjectAtPath(const std::string& path, std::string& why) {
+    auto fail = [&](std::string reason) {
+        why = std::move(reason);
         return false;
     };
     GameObject* go = GameObject::Find(path);
     if (!go) return fail(FindIncludingInactive(path) ? "the object is inactive" : "there is no such object");
+    // Only the selectable named: a press on a panel must not click whatever sits in its middle.
+    auto* selectable = go->GetComponent<Selectable>();
+    if (!selectable) return fail("it is not a Button, Toggle or other selectable");
+    const std::string kind = selectable->GetType().name;
+    if (!selectable->isActiveAndEnabled()) return fail("its " + kind + " is disabled");
+    if (!selectable->IsInteractable())
+        return fail("its " + kind + " is not interactable" +
+                    (selectable->interactable ? " (a CanvasGroup above it forbids it)" : ""));
     auto* rt = dynamic_cast<RectTransform*>(go->transform());
     if (!rt) return fail("the object is not a UI object (it has no RectTransform)");
     const Canvas* canvas = Canvas::FindCanvasOf(rt);
@@ -395,6 +411,10 @@ bool EventSystem::PressObjectAtPath(const std::string& path) {
     if (!hit.gameObject) return fail("nothing takes pointer input at its centre " + describe());
     if (!hit.gameObject->transform()->IsChildOf(go->transform()))
         return fail("it is covered by '" + detail::ObjectPath(hit.gameObject) + "' at " + describe());
+    // A selectable inside it (a toggle on a button) would take the press instead.
+    if (GameObject* taker = FindHandler<IPointerDownHandler>(hit.gameObject); taker != go)
+        return fail("a press at its centre " + describe() + " would go to '" +
+                    (taker ? detail::ObjectPath(taker) : detail::ObjectPath(hit.gameObject)) + "'");
     InputQueue::MouseClick(0, screen);
     Log::Info("UI press '" + path + "' at " + describe());
     return true;

@@ -16,9 +16,12 @@
 // Each finger is a pointer of its own (id = finger id); the mouse is -1. On the mobile
 // platform the mouse is finger 0, and -1 asks about finger 0.
 //
-// Input scripts' {"press": "Canvas/Panel/Button"} clicks the object at that path as a pointer
-// would: down on its centre and up in the next frame, through hit-testing, so a button that is
-// covered, inactive or missing fails (logged, naming the path).
+// Input scripts' {"press": "Canvas/Panel/Button"} clicks the selectable (Button, Toggle, ...) at
+// exactly that path as a pointer would: down on its centre and up in the next frame, through
+// hit-testing. A path that is missing, inactive or not a selectable, a selectable that is
+// disabled or not interactable, and one that is covered (or whose centre would press another
+// selectable) fail with the reason, naming the path: a script never presses what lies under a
+// panel by accident.
 
 #include <string>
 #include <vector>
@@ -60,9 +63,11 @@ public:
     GameObject* currentSelectedGameObject() const { return selected.Get(); }
     void SetSelectedGameObject(GameObject* go) { selected = go; }
 
-    // Clicks the object at a scene path through a real pointer press (see above). False, with
-    // a logged reason naming the path, when it cannot be pressed.
+    // Clicks the selectable at a scene path through a real pointer press (see above). False,
+    // with a logged reason naming the path, when it cannot be pressed.
     bool PressObjectAtPath(const std::string& path);
+    // The same, giving the reason to the caller instead of logging it.
+    bool PressObjectAtPath(const std::string& path, std::string& why);
 
 private:
     struct PointerState {

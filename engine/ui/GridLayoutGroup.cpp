@@ -3,14 +3,26 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/ui/UiInternal.hpp"
 
 namespace engine {
 namespace {
-float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
-int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : a; }
+// More fixed columns or rows than this is a typing error, not a layout.
+constexpr int MAX_CONSTRAINT_COUNT = 10000;
+// Without the a + b - 1 of the usual form, which overflows for a count near the int limit.
+int CeilDiv(int a, int b) { return b > 0 ? a / b + (a % b != 0 ? 1 : 0) : a; }
+// How many steps of `step` fit in `space`, at least 1 and at most `n` (more than one per
+// child is never needed, and a tiny cell would not fit an int).
+int FitCount(float space, float step, int n) {
+    const int most = std::max(1, n);
+    if (!(step > 0.0f)) return most;
+    const float fit = std::floor((space + 0.001f) / step);
+    return fit >= static_cast<float>(most) ? most : std::max(1, Mathf::FloorToInt(fit));
+}
 }  // namespace
 
 ENGINE_REGISTER(GridLayoutGroup);
@@ -32,30 +44,39 @@ void GridLayoutGroup::AppendSettings(std::vector<float>& out) const {
 }
 
 int GridLayoutGroup::SafeConstraintCount() const {
-    if (constraintCount >= 1) return constraintCount;
-    Log::ErrorOnce("GridLayoutGroup on '" + gameObject()->name() +
-                   "': constraintCount must be 1 or more; using 1");
-    return 1;
+    return detail::ClampedInt(this, "constraintCount", constraintCount, 1, MAX_CONSTRAINT_COUNT);
+}
+
+GridConstraint GridLayoutGroup::SafeConstraint() const {
+    return detail::KnownEnum(this, "constraint", constraint, GridConstraint::FLEXIBLE);
 }
 
 Vector2 GridLayoutGroup::SafeCell() const {
-    return {std::max(0.0f, Finite(cellSize.x)), std::max(0.0f, Finite(cellSize.y))};
+    constexpr float MAX = std::numeric_limits<float>::max();
+    return {detail::ClampedFloat(this, "cellSize.x", cellSize.x, 0.0f, MAX, 0.0f),
+            detail::ClampedFloat(this, "cellSize.y", cellSize.y, 0.0f, MAX, 0.0f)};
 }
-Vector2 GridLayoutGroup::SafeSpacing() const { return {Finite(spacing.x), Finite(spacing.y)}; }
+
+Vector2 GridLayoutGroup::SafeSpacing() const {
+    constexpr float MAX = std::numeric_limits<float>::max();
+    return {detail::ClampedFloat(this, "spacing.x", spacing.x, -MAX, MAX, 0.0f),
+            detail::ClampedFloat(this, "spacing.y", spacing.y, -MAX, MAX, 0.0f)};
+}
 
 void GridLayoutGroup::CalculateLayoutInputHorizontal() {
     CollectChildren();
     const int n = static_cast<int>(children.size());
+    const GridConstraint mode = SafeConstraint();
     int minColumns = 1, preferredColumns = 1;
-    if (constraint == GridConstraint::FIXED_COLUMN_COUNT) {
+    if (mode == GridConstraint::FIXED_COLUMN_COUNT) {
         minColumns = preferredColumns = SafeConstraintCount();
-    } else if (constraint == GridConstraint::FIXED_ROW_COUNT) {
+    } else if (mode == GridConstraint::FIXED_ROW_COUNT) {
         minColumns = preferredColumns = std::max(1, CeilDiv(n, SafeConstraintCount()));
     } else {
         preferredColumns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n)))));
     }
     const Vector2 cell = SafeCell(), gap = SafeSpacing();
-    const float pad = static_cast<float>(padding.horizontal());
+    const float pad = PaddingAlong(0);
     SetLayoutInputForAxis(pad + (cell.x + gap.x) * static_cast<float>(minColumns) - gap.x,
                           pad + (cell.x + gap.x) * static_cast<float>(preferredColumns) - gap.x, -1.0f, 0);
 }
@@ -63,23 +84,17 @@ void GridLayoutGroup::CalculateLayoutInputHorizontal() {
 void GridLayoutGroup::CalculateLayoutInputVertical() {
     const int n = static_cast<int>(children.size());
     const Vector2 cell = SafeCell(), gap = SafeSpacing();
+    const GridConstraint mode = SafeConstraint();
     int minRows = 1;
-    if (constraint == GridConstraint::FIXED_COLUMN_COUNT) {
+    if (mode == GridConstraint::FIXED_COLUMN_COUNT) {
         minRows = CeilDiv(n, SafeConstraintCount());
-    } else if (constraint == GridConstraint::FIXED_ROW_COUNT) {
+    } else if (mode == GridConstraint::FIXED_ROW_COUNT) {
         minRows = SafeConstraintCount();
     } else {
-        const float width = RectSize(0);
-        const float step = cell.x + gap.x;
-        const int columns =
-            step > 0.0f
-                ? std::max(1, Mathf::FloorToInt(
-                                  (width - static_cast<float>(padding.horizontal()) + gap.x + 0.001f) / step))
-                : std::max(1, n);
+        const int columns = FitCount(RectSize(0) - PaddingAlong(0) + gap.x, cell.x + gap.x, n);
         minRows = CeilDiv(n, columns);
     }
-    const float space =
-        static_cast<float>(padding.vertical()) + (cell.y + gap.y) * static_cast<float>(minRows) - gap.y;
+    const float space = PaddingAlong(1) + (cell.y + gap.y) * static_cast<float>(minRows) - gap.y;
     SetLayoutInputForAxis(space, space, -1.0f, 1);
 }
 
@@ -99,30 +114,24 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     const int n = static_cast<int>(children.size());
     if (n == 0) return;
     const float width = RectSize(0), height = RectSize(1);
+    const GridConstraint mode = SafeConstraint();
     int countX = 1, countY = 1;
-    if (constraint == GridConstraint::FIXED_COLUMN_COUNT) {
+    if (mode == GridConstraint::FIXED_COLUMN_COUNT) {
         countX = SafeConstraintCount();
         countY = CeilDiv(n, countX);
-    } else if (constraint == GridConstraint::FIXED_ROW_COUNT) {
+    } else if (mode == GridConstraint::FIXED_ROW_COUNT) {
         countY = SafeConstraintCount();
         countX = CeilDiv(n, countY);
     } else {
-        const float stepX = cell.x + gap.x, stepY = cell.y + gap.y;
-        countX = stepX > 0.0f
-                     ? std::max(1, Mathf::FloorToInt(
-                                       (width - static_cast<float>(padding.horizontal()) + gap.x + 0.001f) /
-                                       stepX))
-                     : n;
-        countY =
-            stepY > 0.0f
-                ? std::max(1, Mathf::FloorToInt(
-                                  (height - static_cast<float>(padding.vertical()) + gap.y + 0.001f) / stepY))
-                : n;
+        countX = FitCount(width - PaddingAlong(0) + gap.x, cell.x + gap.x, n);
+        countY = FitCount(height - PaddingAlong(1) + gap.y, cell.y + gap.y, n);
     }
-    const int cornerX = static_cast<int>(startCorner) % 2;
-    const int cornerY = static_cast<int>(startCorner) / 2;
+    const GridCorner corner = detail::KnownEnum(this, "startCorner", startCorner, GridCorner::UPPER_LEFT);
+    const GridAxis mainAxis = detail::KnownEnum(this, "startAxis", startAxis, GridAxis::HORIZONTAL);
+    const int cornerX = static_cast<int>(corner) % 2;
+    const int cornerY = static_cast<int>(corner) / 2;
     int perMainAxis, actualX, actualY;
-    if (startAxis == GridAxis::HORIZONTAL) {
+    if (mainAxis == GridAxis::HORIZONTAL) {
         perMainAxis = std::clamp(countX, 1, n);
         actualX = perMainAxis;
         actualY = CeilDiv(n, perMainAxis);
@@ -136,7 +145,7 @@ void GridLayoutGroup::SetCellsAlongAxis(int axis) {
     const Vector2 start{GetStartOffset(0, required.x), GetStartOffset(1, required.y)};
     for (int i = 0; i < n; ++i) {
         int x, y;
-        if (startAxis == GridAxis::HORIZONTAL) {
+        if (mainAxis == GridAxis::HORIZONTAL) {
             x = i % perMainAxis;
             y = i / perMainAxis;
         } else {

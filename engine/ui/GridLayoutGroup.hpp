@@ -36,6 +36,7 @@ protected:
 private:
     void SetCellsAlongAxis(int axis);
     int SafeConstraintCount() const;
+    GridConstraint SafeConstraint() const;
     Vector2 SafeCell() const;
     Vector2 SafeSpacing() const;
 };

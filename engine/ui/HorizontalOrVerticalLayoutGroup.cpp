@@ -48,7 +48,7 @@ void HorizontalOrVerticalLayoutGroup::GetChildSizes(RectTransform* child, int ax
 }
 
 void HorizontalOrVerticalLayoutGroup::CalcAlongAxis(int axis, bool isVertical) {
-    const float pad = static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    const float pad = PaddingAlong(axis);
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
     const bool force = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     const float gap = Finite(spacing);
@@ -80,7 +80,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
     const bool control = axis == 0 ? childControlWidth : childControlHeight;
     const bool force = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
     const float alignment = GetAlignmentOnAxis(axis);
-    const float pad = static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    const float pad = PaddingAlong(axis);
     const float gap = Finite(spacing);
     const bool alongOtherAxis = isVertical != (axis == 1);
 
@@ -102,7 +102,7 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis, bool isVert
         return;
     }
 
-    float pos = static_cast<float>(axis == 0 ? padding.left : padding.top);
+    float pos = PaddingStart(axis);
     float itemFlexibleMultiplier = 0.0f;
     const float surplus = size - totalPreferred[Axis(axis)];
     if (surplus > 0.0f) {

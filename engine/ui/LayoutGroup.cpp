@@ -86,15 +86,37 @@ float LayoutGroup::RectSize(int axis) const {
     return axis == 0 ? r.width : r.height;
 }
 
+RectOffset LayoutGroup::SafePadding() const {
+    RectOffset p = padding;
+    p.left = detail::ClampedInt(this, "padding.left", p.left, -MAX_PADDING, MAX_PADDING);
+    p.right = detail::ClampedInt(this, "padding.right", p.right, -MAX_PADDING, MAX_PADDING);
+    p.top = detail::ClampedInt(this, "padding.top", p.top, -MAX_PADDING, MAX_PADDING);
+    p.bottom = detail::ClampedInt(this, "padding.bottom", p.bottom, -MAX_PADDING, MAX_PADDING);
+    return p;
+}
+
+TextAnchor LayoutGroup::SafeAlignment() const {
+    return detail::KnownEnum(this, "childAlignment", childAlignment, TextAnchor::UPPER_LEFT);
+}
+
+float LayoutGroup::PaddingAlong(int axis) const {
+    const RectOffset p = SafePadding();
+    return static_cast<float>(axis == 0 ? p.horizontal() : p.vertical());
+}
+
+float LayoutGroup::PaddingStart(int axis) const {
+    const RectOffset p = SafePadding();
+    return static_cast<float>(axis == 0 ? p.left : p.top);
+}
+
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {
-    const int a = static_cast<int>(childAlignment);
+    const int a = static_cast<int>(SafeAlignment());
     return axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {
-    const float pad = static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
-    const float surplus = RectSize(axis) - (requiredSpaceWithoutPadding + pad);
-    return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * GetAlignmentOnAxis(axis);
+    const float surplus = RectSize(axis) - (requiredSpaceWithoutPadding + PaddingAlong(axis));
+    return PaddingStart(axis) + surplus * GetAlignmentOnAxis(axis);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform* child, int axis, float pos, float size) {

@@ -4,6 +4,8 @@
 // they need as its own minimum / preferred / flexible size. Children are placed from the
 // parent's top-left corner (their anchors are set there).
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -24,14 +26,21 @@ public:
     int top = 0;
     int bottom = 0;
 
-    int horizontal() const { return left + right; }
-    int vertical() const { return top + bottom; }
+    // Summed wide: content may hold any int, and two large sides must not overflow.
+    int horizontal() const { return Saturate(static_cast<long long>(left) + right); }
+    int vertical() const { return Saturate(static_cast<long long>(top) + bottom); }
 
     static void Reflect(Reflector<RectOffset>& r) {
         r.field("left", &RectOffset::left);
         r.field("right", &RectOffset::right);
         r.field("top", &RectOffset::top);
         r.field("bottom", &RectOffset::bottom);
+    }
+
+private:
+    static int Saturate(long long v) {
+        return static_cast<int>(
+            std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     }
 };
 
@@ -57,6 +66,9 @@ public:
     // Engine-internal: notices changed settings and children once a frame.
     void CheckForChanges();
 
+    // Padding beyond this on a side is a content error: clamped, so sums stay exact in float.
+    static constexpr int MAX_PADDING = 1000000;
+
     static void Reflect(Reflector<LayoutGroup>& r);
 
 protected:
@@ -77,6 +89,12 @@ protected:
     void SetChildAlongAxis(RectTransform* child, int axis, float pos, float size);
     void SetChildAlongAxis(RectTransform* child, int axis, float pos);
     float RectSize(int axis) const;
+    // The padding and alignment as laid out: out-of-range content values are logged and clamped
+    // (padding) or replaced by UPPER_LEFT (alignment).
+    RectOffset SafePadding() const;
+    TextAnchor SafeAlignment() const;
+    float PaddingAlong(int axis) const;  // left + right or top + bottom
+    float PaddingStart(int axis) const;  // left or top
     static int Axis(int axis) { return axis == 0 ? 0 : 1; }
 
     std::vector<RectTransform*> children;

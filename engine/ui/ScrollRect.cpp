@@ -78,9 +78,13 @@ bool ScrollRect::UpdateBounds(Box& view, Box& box) const {
     return true;
 }
 
+MovementType ScrollRect::Movement() const {
+    return detail::KnownEnum(this, "movementType", movementType, MovementType::ELASTIC);
+}
+
 Vector2 ScrollRect::CalculateOffset(const Box& view, const Box& box, Vector2 delta) const {
     Vector2 offset{};
-    if (movementType == MovementType::UNRESTRICTED) return offset;
+    if (Movement() == MovementType::UNRESTRICTED) return offset;
     Vector2 min = box.min, max = box.max;
     if (horizontal) {
         min.x += delta.x;
@@ -146,7 +150,7 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     Vector2 position = contentStartPosition + (local - pointerStartLocalCursor);
     const Vector2 offset = CalculateOffset(view, box, position - content->anchoredPosition());
     position += offset;
-    if (movementType == MovementType::ELASTIC) {
+    if (Movement() == MovementType::ELASTIC) {
         if (offset.x != 0.0f) position.x -= RubberDelta(offset.x, view.size().x);
         if (offset.y != 0.0f) position.y -= RubberDelta(offset.y, view.size().y);
     }
@@ -173,7 +177,7 @@ void ScrollRect::LateUpdate() {
                 continue;
             }
             float& v = At(currentVelocity, axis);
-            if (movementType == MovementType::ELASTIC && At(offset, axis) != 0.0f) {
+            if (Movement() == MovementType::ELASTIC && At(offset, axis) != 0.0f) {
                 float speed = v;
                 const float smooth = std::isfinite(elasticity) && elasticity > 1e-4f ? elasticity : 1e-4f;
                 At(position, axis) = Mathf::SmoothDamp(
@@ -188,7 +192,7 @@ void ScrollRect::LateUpdate() {
                 v = 0.0f;
             }
         }
-        if (movementType == MovementType::CLAMPED) {
+        if (Movement() == MovementType::CLAMPED) {
             const Vector2 clamp = CalculateOffset(view, box, position - c->anchoredPosition());
             position += clamp;
             // Gliding into an edge stops there.

@@ -77,6 +77,8 @@ private:
     // Viewport and content boxes in the viewport's local space; false without a content.
     bool UpdateBounds(Box& view, Box& contentBox) const;
     Vector2 CalculateOffset(const Box& view, const Box& contentBox, Vector2 delta) const;
+    // movementType, ELASTIC when content holds a number with no member.
+    MovementType Movement() const;
     void SetContentAnchoredPosition(Vector2 position);
     bool LocalCursor(const PointerEventData& e, Vector2& local) const;
     void SetNormalized(float value, int axis);

@@ -145,7 +145,7 @@ Graphic* Selectable::ResolvedTargetGraphic() const {
 void Selectable::DoStateTransition(SelectionState s, bool instant) {
     Graphic* g = ResolvedTargetGraphic();
     if (!g) return;
-    switch (transition) {
+    switch (detail::KnownEnum(this, "transition", transition, SelectableTransition::COLOR_TINT)) {
         case SelectableTransition::NONE:
             return;
         case SelectableTransition::COLOR_TINT: {

@@ -9,6 +9,7 @@
 #include "engine/render/RenderBatch.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/UiInternal.hpp"
 
 namespace engine {
 namespace {
@@ -53,10 +54,12 @@ TextSettings Text::Settings(float pixelsPerUnit, const Rect& rect) const {
         s.fontSize = DEFAULT_FONT_SIZE;
     }
     s.pixelsPerUnit = pixelsPerUnit;
-    s.fontStyle = fontStyle;
-    s.alignment = alignment;
-    s.lineSpacing = std::isfinite(lineSpacing) ? lineSpacing : 1.0f;
-    s.wrap = horizontalOverflow == HorizontalWrapMode::WRAP;
+    s.fontStyle = detail::KnownEnum(this, "fontStyle", fontStyle, FontStyle::NORMAL);
+    s.alignment = detail::KnownEnum(this, "alignment", alignment, TextAnchor::UPPER_LEFT);
+    s.lineSpacing =
+        detail::ClampedFloat(this, "lineSpacing", lineSpacing, 0.0f, TextLayout::MAX_LINE_SPACING, 1.0f);
+    s.wrap = detail::KnownEnum(this, "horizontalOverflow", horizontalOverflow, HorizontalWrapMode::WRAP) ==
+             HorizontalWrapMode::WRAP;
     s.rect = rect;
     return s;
 }
@@ -66,7 +69,8 @@ const TextLayout& Text::Build(float ppu) const {
     const Rect rect = rt ? rt->rect() : Rect{};
     const Font* f = font ? font.get() : Font::Default().get();
     const bool wrap = horizontalOverflow == HorizontalWrapMode::WRAP;
-    const bool truncate = verticalOverflow == VerticalWrapMode::TRUNCATE;
+    const bool truncate = detail::KnownEnum(this, "verticalOverflow", verticalOverflow,
+                                            VerticalWrapMode::OVERFLOW) == VerticalWrapMode::TRUNCATE;
     const bool same = key.built && key.text == text && key.font == f && key.fontSize == fontSize &&
                       SameDensity(key.pixelsPerUnit, ppu) && key.style == fontStyle &&
                       key.alignment == alignment && key.lineSpacing == lineSpacing && key.wrap == wrap &&
@@ -75,12 +79,18 @@ const TextLayout& Text::Build(float ppu) const {
     key = Key{text, f, fontSize, ppu, fontStyle, alignment, lineSpacing, wrap, truncate, rect, true};
     const TextSettings settings = Settings(ppu, rect);
     laidOut.Build(text, settings);
+    // Only the top is worth a word: a text scaled towards 0 (a pop-in) rounds to 1 pixel.
+    if (laidOut.pixelSizeClamped() && laidOut.pixelSize() == TextLayout::MAX_PIXEL_SIZE)
+        detail::ReportContentValue(this, "fontSize",
+                                   detail::FormatNumber(settings.fontSize) + " is drawn at " +
+                                       std::to_string(TextLayout::MAX_PIXEL_SIZE) +
+                                       " pixels, the largest glyph size");
     fullWidth = laidOut.preferredWidth();
     fullHeight = laidOut.preferredHeight();
     if (truncate && laidOut.preferredHeight() > rect.height + 0.01f && !laidOut.lines().empty() && f) {
         // Keep the lines whose descent still fits above the bottom edge.
         const float descent =
-            static_cast<float>(f->GetMetrics(std::max(1, laidOut.pixelSize()), fontStyle).descent) /
+            static_cast<float>(f->GetMetrics(std::max(1, laidOut.pixelSize()), settings.fontStyle).descent) /
             std::max(1e-3f, ppu);
         std::size_t end = 0;
         for (const TextLine& line : laidOut.lines()) {

@@ -4,9 +4,13 @@
 // update that runs before hit tests and before drawing. Game code never includes this.
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Handle.hpp"
+#include "engine/core/Reflection.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace engine {
@@ -79,6 +83,29 @@ void MarkLayoutForRebuild(RectTransform* rect);
 // layout inputs, dirty layouts, and the visual state of selectables. Cheap when nothing
 // changed; the event system runs it before pointer events and again before drawing.
 void UpdateCanvases();
+
+// Content guards. Content can hold any number in an enum or a whole-number field; a value that
+// would mislead the UI (or overflow its arithmetic) is logged once, naming the component, the
+// object's path and the field, and a sensible value is used in its place.
+void ReportUnknownEnum(const Component* owner, std::string_view field, std::int64_t value,
+                       const EnumInfo& info, std::int64_t fallback);
+template <ReflectedEnum E>
+E KnownEnum(const Component* owner, std::string_view field, E value, E fallback) {
+    const EnumInfo& info = EnumInfoOf<E>();
+    if (info.NameOf(static_cast<std::int64_t>(value))) return value;
+    ReportUnknownEnum(owner, field, static_cast<std::int64_t>(value), info,
+                      static_cast<std::int64_t>(fallback));
+    return fallback;
+}
+// `value` within [low, high]; outside, the nearest end (logged).
+int ClampedInt(const Component* owner, std::string_view field, int value, int low, int high);
+// `value` within [low, high]; outside, the nearest end, and NaN or infinity `fallback` (logged).
+float ClampedFloat(const Component* owner, std::string_view field, float value, float low, float high,
+                   float fallback);
+// A number as content authors write it (1e+08, 0.5).
+std::string FormatNumber(double value);
+// Logs once: "<Type> on '<path>': <field> <problem>".
+void ReportContentValue(const Component* owner, std::string_view field, const std::string& problem);
 
 }  // namespace detail
 }  // namespace engine

@@ -1,5 +1,5 @@
-// The input script: timing in frames and in unscaled seconds, every event kind, the press hook,
-// and bad scripts that are reported and played around.
+// The input script: timing in frames and in unscaled seconds, every event kind, the press hook
+// (and what the UI's press reaches), and bad scripts that are reported and played around.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,12 @@
 #include "engine/core/Core.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputScript.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/GraphicRaycaster.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace engine;
@@ -225,16 +231,69 @@ TEST_F(InputScriptTest, APressEventCallsTheInstalledHandlerWithThePath) {
         {"frame": 3, "press": "Canvas/Missing"}
     ]})");
     std::vector<std::pair<int, std::string>> pressed;
-    InputScript::SetObjectPressHandler([&](const std::string& p) {
+    InputScript::SetObjectPressHandler([&](const std::string& p, std::string& why) {
         pressed.emplace_back(Time::frameCount(), p);
-        return p != "Canvas/Missing";
+        if (p != "Canvas/Missing") return true;
+        why = "there is no such object";
+        return false;
     });
     Step(4);
     EXPECT_EQ(pressed, (std::vector<std::pair<int, std::string>>{{2, "Canvas/Panel/PlayButton"},
                                                                  {3, "Canvas/Missing"}}));
     EXPECT_FALSE(log->Contains("PlayButton"));
+    // One line with the file, the event, the path and the handler's reason.
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Input script '" + path +
+                                                   "': event 1: cannot press 'Canvas/Missing': there is no "
+                                                   "such object"));
+    EXPECT_EQ(log->Count("Canvas/Missing"), 1);
+}
+
+TEST_F(InputScriptTest, APressReachesOnlyAUsableSelectableAtThatPathAndTheScriptGoesOn) {
+    Start(R"({"events": [
+        {"frame": 2, "press": "Canvas/Panel"},
+        {"frame": 3, "press": "Canvas/Panel/Off"},
+        {"frame": 4, "press": "Canvas/Panel/Sound"},
+        {"frame": 5, "key": "k", "action": "down"}
+    ]})");
+    // A panel whose middle is a toggle, and a button that cannot be used beside it.
+    GameObject* canvas = GameObject::CreateUI("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<GraphicRaycaster>();
+    auto place = [](GameObject* go, GameObject* parent, Vector2 at, Vector2 size) {
+        auto* rt = dynamic_cast<RectTransform*>(go->transform());
+        rt->SetParent(parent->transform(), false);
+        rt->SetAnchors({0, 0}, {0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta(size);
+        rt->SetAnchoredPosition(at);
+        go->AddComponent<Image>();
+        return go;
+    };
+    GameObject* panel = place(GameObject::CreateUI("Panel"), canvas, {100, 100}, {400, 400});
+    auto* toggle =
+        place(GameObject::CreateUI("Sound"), panel, {150, 150}, {100, 100})->AddComponent<Toggle>();
+    auto* off = place(GameObject::CreateUI("Off"), panel, {0, 0}, {100, 50})->AddComponent<Button>();
+    off->interactable = false;
+    int offClicks = 0, changes = 0;
+    off->onClick.AddListener([&] { ++offClicks; });
+    toggle->onValueChanged.AddListener([&](bool) { ++changes; });
+    ASSERT_TRUE(toggle->isOn);
+
+    Step(3);
+    EXPECT_TRUE(toggle->isOn);  // the panel's press did not reach the toggle in its middle
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(offClicks, 0);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Input script '" + path +
+                                                   "': event 0: cannot press 'Canvas/Panel': it is not a "
+                                                   "Button, Toggle or other selectable"));
     EXPECT_TRUE(log->Contains(LogLevel::Error,
-                              "Input script '" + path + "': event 1: nothing to press at 'Canvas/Missing'"));
+                              "event 1: cannot press 'Canvas/Panel/Off': its Button is not "
+                              "interactable"));
+    Step(2);
+    EXPECT_FALSE(toggle->isOn);  // pressed by its own path
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::K));  // and the script went on after the errors
+    EXPECT_FALSE(log->Contains(LogLevel::Error, "Canvas/Panel/Sound"));
 }
 
 TEST_F(InputScriptTest, APressWithoutAHandlerIsAnErrorNamingThePath) {
@@ -253,7 +312,7 @@ TEST_F(InputScriptTest, AHandlerIsReleasedWhenTheEngineShutsDown) {
     Start(R"({"events": []})");
     // A handler left behind by a finished run would be called with its captures gone.
     auto captured = std::make_shared<int>(0);
-    InputScript::SetObjectPressHandler([captured](const std::string&) { return true; });
+    InputScript::SetObjectPressHandler([captured](const std::string&, std::string&) { return true; });
     ASSERT_EQ(captured.use_count(), 2);
     Engine::Shutdown();
     EXPECT_EQ(captured.use_count(), 1);
@@ -263,7 +322,7 @@ TEST_F(InputScriptTest, AHandlerIsReleasedWhenTheEngineShutsDown) {
 TEST_F(InputScriptTest, AThrowingHandlerIsReportedAndTheScriptGoesOn) {
     Start(R"({"events": [{"press": "Broken"}, {"key": "k", "action": "down"}]})");
     InputScript::SetObjectPressHandler(
-        [](const std::string&) -> bool { throw std::runtime_error("no canvas"); });
+        [](const std::string&, std::string&) -> bool { throw std::runtime_error("no canvas"); });
     Step(1);
     EXPECT_TRUE(log->Contains(LogLevel::Error, "event 0: pressing 'Broken' failed: no canvas"));
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::K));
@@ -380,7 +439,7 @@ TEST_F(InputScriptTest, QuitEndsTheRunAfterTheLastEvent) {
 TEST_F(InputScriptTest, TheDocumentedExamplePlaysWithoutErrors) {
     StartFile(testsupport::ContentDir() + "/InputScripts/Example.json");
     std::vector<std::string> pressed;
-    InputScript::SetObjectPressHandler([&](const std::string& p) {
+    InputScript::SetObjectPressHandler([&](const std::string& p, std::string&) {
         pressed.push_back(p);
         return true;
     });

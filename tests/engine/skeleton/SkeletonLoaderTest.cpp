@@ -179,7 +179,7 @@ TEST(SkeletonLoaderTest, ErrorsNameThePathOfTheBadItemAndGiveNoData) {
          "animations.wave.bones.arm.rotation", "unknown bone timeline"},
         {"wrong key type",
          Minimal(BONES, SLOTS, SKINS, R"({"wave": {"bones": {"arm": {"rotate": [{"angle": true}]}}}})"),
-         "animations.wave.bones.arm.rotate[0].angle", "expected a number, found boolean"},
+         "animations.wave.bones.arm.rotate[0].angle", "expected a number, found true"},
         {"keys out of order",
          Minimal(BONES, SLOTS, SKINS,
                  R"({"wave": {"bones": {"arm": {"rotate": [{"time": 1}, {"time": 0.5}]}}}})"),
@@ -211,7 +211,7 @@ TEST(SkeletonLoaderTest, ErrorsNameThePathOfTheBadItemAndGiveNoData) {
          "animations.wave.events[0].name", "unknown event \"Miss\""},
         {"event int as text",
          Minimal(BONES, SLOTS, SKINS, R"({"wave": {"events": [{"name": "Hit", "int": "3"}]}})"),
-         "animations.wave.events[0].int", "expected a number"},
+         "animations.wave.events[0].int", "expected a whole number, found \"3\""},
         {"negative default mix", R"({"skeleton": {"defaultMix": -1}})", "skeleton.defaultMix", "negative"},
         {"animations as a list", R"({"animations": []})", "animations", "expected an object, found array"},
     };
@@ -227,22 +227,33 @@ TEST(SkeletonLoaderTest, ErrorsNameThePathOfTheBadItemAndGiveNoData) {
     }
 }
 
-TEST(SkeletonLoaderTest, IntegersAreTruncatedTowardZeroAndSaturate) {
+TEST(SkeletonLoaderTest, IntegersAreTruncatedTowardZeroAndOnesBeyondTheIntRangeAreRefused) {
     struct Case {
         const char* json;
+        bool loads;
         int expected;
     };
-    const Case cases[] = {{"2.9", 2},
-                          {"-2.9", -2},
-                          {"7", 7},
-                          {"1e12", 2147483647},
-                          {"-99999999999", -2147483647 - 1},
-                          {"18446744073709551615", 2147483647}};
+    const Case cases[] = {{"2.9", true, 2},
+                          {"-2.9", true, -2},
+                          {"7", true, 7},
+                          {"-2147483648", true, -2147483647 - 1},
+                          {"2147483647.5", true, 2147483647},
+                          {"2147483648", false, 0},
+                          {"1e12", false, 0},
+                          {"-99999999999", false, 0},
+                          {"18446744073709551615", false, 0}};
     for (const Case& c : cases) {
+        LogCapture log;
         auto result = SkeletonLoader::LoadFromText(std::string(R"({"events": [{"name": "E", "int": )") +
                                                    c.json + "}]}");
-        ASSERT_TRUE(result) << c.json << ": " << result.error;
-        EXPECT_EQ(result.data->GetEvents()[0].intValue, c.expected) << c.json;
+        ASSERT_EQ(static_cast<bool>(result), c.loads) << c.json << ": " << result.error;
+        if (c.loads) {
+            EXPECT_EQ(result.data->GetEvents()[0].intValue, c.expected) << c.json;
+        } else {
+            EXPECT_NE(result.error.find("events[0].int: expected a whole number that fits an int, found "),
+                      std::string::npos)
+                << result.error;
+        }
     }
 }
 

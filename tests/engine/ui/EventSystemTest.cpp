@@ -5,6 +5,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
 
 namespace uitest {
@@ -259,6 +260,18 @@ TEST_F(EventSystemTest, APressByPathClicksThroughHitTesting) {
     EXPECT_TRUE(EventSystem::current()->PressObjectAtPath("Canvas/Button"));
     Step(2);
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(otherClicks, 0);
+    // A toggle is a selectable too, and a label inside a button does not get in the way.
+    auto* toggle = MakeImage("Toggle", canvas, 900, 400, 100, 100)->gameObject()->AddComponent<Toggle>();
+    MakeImage("Label", button->gameObject(), 50, 25, 100, 50);
+    Step();
+    EXPECT_TRUE(EventSystem::current()->PressObjectAtPath("Canvas/Toggle"));
+    Step(2);
+    EXPECT_FALSE(toggle->isOn);
+    EXPECT_TRUE(EventSystem::current()->PressObjectAtPath("Canvas/Button"));
+    Step(2);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(log->Contains(LogLevel::Error, "UI press"));
 }
 
 struct PressFailure {
@@ -278,26 +291,48 @@ TEST_P(PressByPathFailureTest, IsALoggedErrorNamingThePath) {
     EXPECT_FALSE(EventSystem::current()->PressObjectAtPath(c.path));
     Step(2);
     EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(otherClicks, 0);
     EXPECT_TRUE(log->Contains(LogLevel::Error, std::string("UI press '") + c.path + "': " + c.message))
         << "expected: " << c.message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PressByPathFailureTest,
-    ::testing::Values(PressFailure{"Missing", nullptr, "Canvas/Nope", "there is no such object"},
-                      PressFailure{"Inactive",
-                                   [](EventSystemTest& t) { t.button->gameObject()->SetActive(false); },
-                                   "Canvas/Button", "the object is inactive"},
-                      PressFailure{"Covered",
-                                   [](EventSystemTest& t) {
-                                       UiTest::MakeImage("Cover", t.canvas, 0, 0, 400, 400, Color::black());
-                                   },
-                                   "Canvas/Button", "it is covered by 'Canvas/Cover'"},
-                      PressFailure{"NoRaycaster",
-                                   [](EventSystemTest& t) {
-                                       t.canvas->GetComponent<GraphicRaycaster>()->SetEnabled(false);
-                                   },
-                                   "Canvas/Button", "nothing takes pointer input at its centre (200, 150)"}),
+    ::testing::Values(
+        PressFailure{"Missing", nullptr, "Canvas/Nope", "there is no such object"},
+        PressFailure{"Inactive", [](EventSystemTest& t) { t.button->gameObject()->SetActive(false); },
+                     "Canvas/Button", "the object is inactive"},
+        PressFailure{
+            "Covered",
+            [](EventSystemTest& t) { UiTest::MakeImage("Cover", t.canvas, 0, 0, 400, 400, Color::black()); },
+            "Canvas/Button", "it is covered by 'Canvas/Cover'"},
+        PressFailure{
+            "NoRaycaster",
+            [](EventSystemTest& t) { t.canvas->GetComponent<GraphicRaycaster>()->SetEnabled(false); },
+            "Canvas/Button", "nothing takes pointer input at its centre (200, 150)"},
+        // A panel is not pressed through to the button in its middle.
+        PressFailure{"APanelAroundTheButton",
+                     [](EventSystemTest& t) {
+                         GameObject* panel = UiTest::MakeRect("Panel", t.canvas, 100, 100, 200, 100);
+                         t.button->transform()->SetParent(panel->transform(), true);
+                     },
+                     "Canvas/Panel", "it is not a Button, Toggle or other selectable"},
+        PressFailure{"AnImageWithoutAControl",
+                     [](EventSystemTest& t) { UiTest::MakeImage("Picture", t.canvas, 0, 400, 100, 100); },
+                     "Canvas/Picture", "it is not a Button, Toggle or other selectable"},
+        PressFailure{"NotInteractable", [](EventSystemTest& t) { t.button->interactable = false; },
+                     "Canvas/Button", "its Button is not interactable"},
+        PressFailure{"InAGroupThatForbidsInteraction",
+                     [](EventSystemTest& t) { t.canvas->AddComponent<CanvasGroup>()->interactable = false; },
+                     "Canvas/Button", "its Button is not interactable (a CanvasGroup above it forbids it)"},
+        PressFailure{"ComponentDisabled", [](EventSystemTest& t) { t.button->SetEnabled(false); },
+                     "Canvas/Button", "its Button is disabled"},
+        PressFailure{"ASelectableInItsMiddle",
+                     [](EventSystemTest& t) {
+                         auto* inner = UiTest::MakeButton("Inner", t.button->gameObject(), 50, 25, 100, 50);
+                         inner->onClick.AddListener([&t] { ++t.otherClicks; });
+                     },
+                     "Canvas/Button", "a press at its centre (200, 150) would go to 'Canvas/Button/Inner'"}),
     [](const ::testing::TestParamInfo<PressFailure>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "engine/content/Instantiate.hpp"
+#include "engine/content/ObjectBuilder.hpp"
+#include "engine/data/Json.hpp"
 #include "engine/i18n/Localization.hpp"
 #include "engine/i18n/Localize.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Text.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace uitest {
 namespace {
@@ -200,6 +205,97 @@ TEST_F(GraphicsTest, LocalizeSetsATextAndFollowsTheLanguage) {
     EXPECT_EQ(text->text, "引擎展示");
     loc->SetTerm("no_such_term");
     EXPECT_EQ(text->text, "no_such_term");
+}
+
+// One component on a 400 x 200 rect at (100, 100) of the canvas, read from content as a template
+// is: "Canvas/Thing(Clone)".
+GameObject* FromContent(GameObject* canvas, const std::string& component) {
+    auto doc = json::Parse(R"({"name": "Thing", "transform": {"type": "RectTransform", "anchorMin": [0, 0],
+        "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [100, 100], "sizeDelta": [400, 200]},
+        "components": [)" + component +
+                           "]}");
+    EXPECT_TRUE(doc);
+    if (!doc) return nullptr;
+    GameObject* proto = content::BuildPrototype(*doc, "test/Thing");
+    EXPECT_TRUE(proto);
+    return proto ? Instantiate(proto, canvas->transform()) : nullptr;
+}
+
+TEST_F(GraphicsTest, EnumNumbersWithoutAMemberAreLoggedAndDrawAsTheDefault) {
+    ASSERT_TRUE(FromContent(canvas, R"({"type": "Image", "imageType": 42})"));
+    Step();
+    EXPECT_TRUE(Lit(ScreenPixel(Capture(), 300, 200)));  // a plain SIMPLE rectangle
+    EXPECT_TRUE(
+        log->Contains(LogLevel::Error,
+                      "Image on 'Canvas/Thing(Clone)': imageType 42 is not a known ImageType; using SIMPLE"));
+
+    GameObject* label =
+        FromContent(canvas, R"({"type": "Text", "text": "Hi", "fontSize": 20, "alignment": 99})");
+    ASSERT_TRUE(label);
+    Step(2);
+    const TextLayout& layout = label->GetComponent<Text>()->layout();
+    ASSERT_EQ(layout.lines().size(), 1u);
+    // UPPER_LEFT: the line starts at the rect's left edge and hangs from its top.
+    EXPECT_FLOAT_EQ(layout.lines()[0].left, 0.0f);
+    EXPECT_GT(layout.lines()[0].baseline, 200.0f - 20.0f * 1.5f);
+    EXPECT_EQ(log->Count("alignment 99 is not a known TextAnchor; using UPPER_LEFT"), 1);
+}
+
+TEST_F(GraphicsTest, LineSpacingIsKeptBetweenZeroAndAHundredLines) {
+    struct Case {
+        float lineSpacing;
+        float lines;          // line heights from one baseline to the next
+        const char* message;  // null: nothing to report
+    };
+    const Case cases[] = {
+        {1.5f, 1.5f, nullptr},
+        {1e8f, 100.0f, "Text on 'Canvas/Label': lineSpacing 1e+08 is out of range (0 to 100); using 100"},
+        {-2.0f, 0.0f, "Text on 'Canvas/Label': lineSpacing -2 is out of range (0 to 100); using 0"},
+        {std::nanf(""), 1.0f, "lineSpacing nan is out of range (0 to 100); using 1"},
+    };
+    auto* plain = MakeRect("Plain", canvas, 0, 0, 300, 100)->AddComponent<Text>();
+    plain->text = "a\nb\nc";
+    plain->fontSize = 20;
+    auto* text = MakeRect("Label", canvas, 0, 0, 300, 100)->AddComponent<Text>();
+    text->text = plain->text;
+    text->fontSize = 20;
+    Step();
+    const float lineHeight = plain->layout().lines()[0].baseline - plain->layout().lines()[1].baseline;
+    ASSERT_GT(lineHeight, 10.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lineSpacing);
+        log->Clear();
+        text->lineSpacing = c.lineSpacing;
+        Step();
+        const auto& lines = text->layout().lines();
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_NEAR(lines[0].baseline - lines[1].baseline, c.lines * lineHeight, 0.51f);
+        EXPECT_NEAR(lines[0].baseline - lines[2].baseline, 2.0f * c.lines * lineHeight, 1.01f);
+        EXPECT_TRUE(std::isfinite(text->preferredHeight()));
+        if (c.message) {
+            EXPECT_TRUE(log->Contains(LogLevel::Error, c.message)) << c.message;
+        } else {
+            EXPECT_FALSE(log->Contains(LogLevel::Error, "lineSpacing"));
+        }
+    }
+}
+
+TEST_F(GraphicsTest, AFontSizeBeyondTheLargestGlyphIsClampedAndLogged) {
+    auto* text = MakeRect("Big", canvas, 0, 0, 300, 100)->AddComponent<Text>();
+    text->text = "W";
+    text->fontSize = 5000;
+    Step();
+    EXPECT_EQ(text->layout().pixelSize(), TextLayout::MAX_PIXEL_SIZE);
+    EXPECT_TRUE(
+        log->Contains(LogLevel::Error,
+                      "Text on 'Canvas/Big': fontSize 5000 is drawn at 1024 pixels, the largest glyph size"));
+    // Text scaled towards nothing (a pop-in) rounds to the smallest glyph without a word.
+    auto* tiny = MakeRect("Tiny", canvas, 0, 0, 300, 100)->AddComponent<Text>();
+    tiny->text = "W";
+    tiny->fontSize = 0.2f;
+    Step();
+    EXPECT_EQ(tiny->layout().pixelSize(), 1);
+    EXPECT_FALSE(log->Contains("Tiny"));
 }
 
 TEST_F(GraphicsTest, AGraphicWithoutARectTransformIsReportedAndDrawsNothing) {

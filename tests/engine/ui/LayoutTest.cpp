@@ -1,6 +1,7 @@
 // Layout groups, layout elements, the content size fitter and when layouts rebuild.
 
 #include <functional>
+#include <limits>
 
 #include "engine/ui/ContentSizeFitter.hpp"
 #include "engine/ui/GridLayoutGroup.hpp"
@@ -24,6 +25,8 @@ struct LayoutCase {
     Vector2 groupSize;
     std::function<void(GameObject* group)> build;
     std::vector<Placed> expected;
+    // The content errors logged (each once); none for a layout without bad values.
+    std::vector<const char*> errors = {};
 };
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
@@ -76,6 +79,11 @@ TEST_P(LayoutGroupTest, PlacesTheChildren) {
         EXPECT_NEAR(k[2].x - k[0].x, e.width, 0.01f) << "child " << i;
         EXPECT_NEAR(k[1].y - k[0].y, e.height, 0.01f) << "child " << i;
     }
+    if (c.errors.empty()) {
+        EXPECT_FALSE(log->Contains(LogLevel::Error, "")) << "no content errors";
+    }
+    Step(2);  // laid out again: still logged once
+    for (const char* e : c.errors) EXPECT_EQ(log->Count(e), 1) << e;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,6 +214,89 @@ INSTANTIATE_TEST_SUITE_P(
                     {215, 102.5f, 50, 40}}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+constexpr int INT_LIMIT = std::numeric_limits<int>::max();
+
+GridLayoutGroup* Grid(GameObject* g, Vector2 cell, GridConstraint constraint, int count, int children) {
+    auto* grid = g->AddComponent<GridLayoutGroup>();
+    grid->cellSize = cell;
+    grid->constraint = constraint;
+    grid->constraintCount = count;
+    for (int i = 0; i < children; ++i) Child(g, 10, 10);
+    return grid;
+}
+
+// Content values that once overflowed int arithmetic or misread an enum: each is clamped or
+// replaced by its default, the layout stays where a sane value puts it, and it is logged once.
+INSTANTIATE_TEST_SUITE_P(
+    Guarded, LayoutGroupTest,
+    ::testing::Values(
+        LayoutCase{"GridWithFixedColumnsAtTheIntLimit",
+                   {400, 200},
+                   [](GameObject* g) {
+                       Grid(g, {50, 50}, GridConstraint::FIXED_COLUMN_COUNT, INT_LIMIT, 3);
+                   },
+                   {{0, 0, 50, 50}, {50, 0, 50, 50}, {100, 0, 50, 50}},
+                   {"GridLayoutGroup on 'Canvas/Group': constraintCount 2147483647 is out of range (1 to "
+                    "10000); using 10000"}},
+        LayoutCase{"GridWithFixedRowsAtTheIntLimit",
+                   {400, 200},
+                   [](GameObject* g) {
+                       Grid(g, {50, 50}, GridConstraint::FIXED_ROW_COUNT, INT_LIMIT, 3);
+                   },
+                   {{0, 0, 50, 50}, {0, 50, 50, 50}, {0, 100, 50, 50}},
+                   {"constraintCount 2147483647 is out of range"}},
+        // More columns fit than an int can count: one per child is all a row needs.
+        LayoutCase{"FlexibleGridWithATinyCell",
+                   {400, 200},
+                   [](GameObject* g) {
+                       Grid(g, {1e-9f, 1e-9f}, GridConstraint::FLEXIBLE, 2, 3);
+                       g->GetComponent<GridLayoutGroup>()->childAlignment = TextAnchor::MIDDLE_CENTER;
+                   },
+                   {{200, 100, 0, 0}, {200, 100, 0, 0}, {200, 100, 0, 0}}},
+        LayoutCase{"RowWithPaddingNearTheIntLimit",
+                   {400, 200},
+                   [](GameObject* g) {
+                       auto* h = Group<HorizontalLayoutGroup>(g, false, false, true, true, 0);
+                       h->padding = {10, INT_LIMIT, 5, 0};
+                       Element(g, 50, 50, -1, -1, 30, -1);
+                   },
+                   {{10, 5, 50, 30}},
+                   {"HorizontalLayoutGroup on 'Canvas/Group': padding.right 2147483647 is out of range "
+                    "(-1000000 to 1000000); using 1000000"}},
+        LayoutCase{
+            "GridWithPaddingNearTheIntLimit",
+            {400, 200},
+            [](GameObject* g) {
+                Grid(g, {50, 50}, GridConstraint::FLEXIBLE, 2, 2)->padding = {INT_LIMIT, INT_LIMIT, 0, 0};
+            },
+            // No room is left across: one column, a million units in.
+            {{1000000, 0, 50, 50}, {1000000, 50, 50, 50}},
+            {"GridLayoutGroup on 'Canvas/Group': padding.left 2147483647 is out of range",
+             "padding.right 2147483647 is out of range"}},
+        LayoutCase{
+            "RowWithAnUnknownChildAlignment",
+            {400, 200},
+            [](GameObject* g) {
+                auto* h = Group<HorizontalLayoutGroup>(g, false, false, true, true, 0);
+                h->childAlignment = static_cast<TextAnchor>(99);
+                Element(g, -1, 50, -1, -1, 30, -1);
+            },
+            {{0, 0, 50, 30}},
+            {"HorizontalLayoutGroup on 'Canvas/Group': childAlignment 99 is not a known TextAnchor; using "
+             "UPPER_LEFT"}},
+        LayoutCase{"GridWithAnUnknownCornerAxisAndConstraint",
+                   {400, 200},
+                   [](GameObject* g) {
+                       auto* grid = Grid(g, {50, 50}, static_cast<GridConstraint>(9), 1, 3);
+                       grid->startCorner = static_cast<GridCorner>(42);
+                       grid->startAxis = static_cast<GridAxis>(-1);
+                   },
+                   {{0, 0, 50, 50}, {50, 0, 50, 50}, {100, 0, 50, 50}},
+                   {"startCorner 42 is not a known GridCorner; using UPPER_LEFT",
+                    "startAxis -1 is not a known GridAxis; using HORIZONTAL",
+                    "constraint 9 is not a known GridConstraint; using FLEXIBLE"}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
 class LayoutTest : public UiTest {
 protected:
     void SetUp() override {
@@ -305,7 +396,18 @@ TEST_F(LayoutTest, BadGridValuesAreGuarded) {
         EXPECT_TRUE(std::isfinite(t->position().x));
         EXPECT_TRUE(std::isfinite(t->position().y));
     }
-    EXPECT_TRUE(log->Contains(LogLevel::Error, "constraintCount must be 1 or more"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "constraintCount 0 is out of range (1 to 10000); using 1"));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "cellSize.y nan is out of range (0 or more); using 0"));
+}
+
+TEST_F(LayoutTest, AnUnknownFitModeLeavesTheSizeAlone) {
+    fitter->verticalFit = static_cast<FitMode>(5);
+    Element(list, -1, -1, -1, -1, 40, -1);
+    Step();
+    EXPECT_FLOAT_EQ(ListHeight(), 150.0f);  // as left, not fitted to the new item
+    EXPECT_TRUE(log->Contains(LogLevel::Error,
+                              "ContentSizeFitter on 'Canvas/List': verticalFit 5 is not a known "
+                              "FitMode; using UNCONSTRAINED"));
 }
 
 }  // namespace
