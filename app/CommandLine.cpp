@@ -2,13 +2,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 const char* const USAGE = R"(Usage: vornhal [options]
 
   --headless            run without a window or audio device, with a fixed frame time of 1/60 s
   --scene NAME          start in the scene content/scenes/NAME.json
-  --frames N            quit after N frames
-  --seconds S           quit after S seconds of game time (frames of 1/60 s when headless)
+  --frames N            quit after N frames (0 to 60000000)
+  --seconds S           quit after S seconds of game time (frames of 1/60 s when headless;
+                        0 to 1000000)
   --screenshot FILE     with --headless: render offscreen and write the last frame to FILE (PNG)
   --data-dir DIR        keep saves in DIR (default: $VORNHAL_DATA_DIR, $XDG_DATA_HOME/vornhal
                         or ~/.local/share/vornhal)
@@ -23,8 +25,11 @@ const char* const USAGE = R"(Usage: vornhal [options]
 
 namespace {
 
+// The whole text as one number in plain notation: no spaces, no sign other than a leading '-',
+// nothing left over. Out of range for T is a failure, not a wrap.
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
+    if (text.empty()) return false;
     auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc() && p == text.data() + text.size();
 }
@@ -38,6 +43,15 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         auto value = [&](const char* what) -> const std::string* {
             if (i + 1 >= args.size()) {
                 error = a + " needs " + what;
+                return nullptr;
+            }
+            const std::string& next = args[i + 1];
+            if (next.empty()) {
+                error = a + " needs " + what + ", not an empty value";
+                return nullptr;
+            }
+            if (next.rfind("--", 0) == 0) {
+                error = a + " needs " + what + ", not the option '" + next + "'";
                 return nullptr;
             }
             return &args[++i];
@@ -58,18 +72,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             auto v = value("a number of frames");
             int n = 0;
             if (!v) return std::nullopt;
-            if (!ParseNumber(*v, n) || n < 0) {
-                error = "--frames needs a whole number of 0 or more, not '" + *v + "'";
+            if (!ParseNumber(*v, n) || n < 0 || n > MAX_RUN_FRAMES) {
+                error = "--frames needs a whole number from 0 to " + std::to_string(MAX_RUN_FRAMES) +
+                        ", not '" + *v + "'";
                 return std::nullopt;
             }
             cl.frames = n;
         } else if (a == "--seconds") {
             auto v = value("a number of seconds");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            float s = std::strtof(v->c_str(), &end);
-            if (end != v->c_str() + v->size() || !std::isfinite(s) || s < 0) {
-                error = "--seconds needs a number of 0 or more, not '" + *v + "'";
+            double s = 0.0;
+            if (!ParseNumber(*v, s) || !std::isfinite(s) || s < 0.0 || s > MAX_RUN_SECONDS) {
+                error = "--seconds needs a number from 0 to 1000000, not '" + *v + "'";
                 return std::nullopt;
             }
             cl.seconds = s;
@@ -108,6 +122,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             (a == "--width" ? cl.options.width : cl.options.height) = n;
+        } else if (const engine::ProgramOption* extra = engine::ProgramHooks::FindOption(a)) {
+            std::string given;
+            if (!extra->valueName.empty()) {
+                auto v = value(("a " + extra->valueName).c_str());
+                if (!v) return std::nullopt;
+                given = *v;
+            }
+            cl.extraOptions.emplace_back(extra, given);
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

@@ -1,6 +1,8 @@
 // The vornhal program: parses the command line, starts the engine and runs the frame loop.
 
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "CommandLine.hpp"
+#include "engine/content/ContentFile.hpp"
 #include "engine/content/SceneManager.hpp"
 #include "engine/core/Application.hpp"
 #include "engine/core/Engine.hpp"
@@ -31,11 +34,13 @@ std::string DefaultContentDir() {
 
 // The scene a run starts in when none is named: content/Settings/Startup.json.
 std::string FirstScene(const std::string& contentDir) {
-    std::ifstream in(contentDir + "/Settings/Startup.json");
-    if (!in) return {};
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto doc = engine::json::Parse(ss.str());
+    std::string error;
+    auto text = engine::ContentFile::ReadText(contentDir, "Settings/Startup.json", &error);
+    if (!text) {
+        std::fprintf(stderr, "vornhal: %s\n", error.c_str());
+        return {};
+    }
+    auto doc = engine::json::Parse(*text);
     if (!doc || !doc->is_object()) return {};
     auto it = doc->find("firstScene");
     return it != doc->end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
     CommandLine cl = std::move(*parsed);
     if (cl.help) {
         std::fputs(USAGE, stdout);
+        std::fputs(engine::ProgramHooks::Usage().c_str(), stdout);
         return 0;
     }
 
@@ -67,11 +73,22 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::string scene = cl.scene.empty() ? FirstScene(cl.options.contentDir) : cl.scene;
+    std::string scene = cl.scene;
+    for (const auto& [option, value] : cl.extraOptions)
+        if (scene.empty() && !option->impliesScene.empty()) scene = option->impliesScene;
+    if (scene.empty()) scene = FirstScene(cl.options.contentDir);
     if (scene.empty()) return Fail("no --scene given and no first scene in " + cl.options.contentDir +
                                    "/Settings/Startup.json");
 
+    // Before the engine starts: SDL leaves signals alone that already have a handler.
+    engine::Application::QuitOnTerminationSignals();
     engine::Engine::Init(cl.options);
+    for (const auto& [option, value] : cl.extraOptions) {
+        if (std::string refusal = option->apply ? option->apply(value) : std::string(); !refusal.empty()) {
+            engine::Engine::Shutdown();
+            return Fail(refusal);
+        }
+    }
     if (!engine::SceneManager::SceneExists(scene)) {
         engine::Engine::Shutdown();
         return Fail("there is no scene named '" + scene + "' in " + cl.options.contentDir + "/scenes");
@@ -85,6 +102,7 @@ int main(int argc, char** argv) {
     const bool counting = cl.frames || cl.seconds;
     int frame = 0;
     double elapsed = 0.0;
+    double nextProgress = 1.0;  // counted runs say how far they are once a second of game time
     auto last = std::chrono::steady_clock::now();
     while (!engine::Application::isQuitting()) {
         if (cl.frames && frame >= *cl.frames) break;
@@ -98,7 +116,10 @@ int main(int argc, char** argv) {
         engine::Engine::Tick(dt);
         ++frame;
         elapsed += dt;
-        if (headless && counting) engine::Log::Info("Frame: " + std::to_string(frame));
+        if (headless && counting && elapsed + 1e-9 >= nextProgress) {
+            engine::Log::Info("Frame: " + std::to_string(frame));
+            nextProgress = std::floor(elapsed + 1e-9) + 1.0;
+        }
         if (!headless && engine::Application::targetFrameRate() > 0) {
             // Pace the loop when vsync does not: sleep off what is left of this frame's budget.
             auto budget = std::chrono::duration<double>(1.0 / engine::Application::targetFrameRate());
@@ -106,7 +127,11 @@ int main(int argc, char** argv) {
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }
     }
+    if (const int signal = engine::Application::quitSignal(); signal != 0)
+        engine::Log::Info(std::string("Stopping: ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                          " received");
     engine::Log::Info("Frames run: " + std::to_string(frame));
+    engine::ProgramHooks::RunEndHooks();
     int status = 0;
     if (!cl.screenshot.empty()) {
         auto* render = engine::RenderSystem::instance();

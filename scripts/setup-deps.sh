@@ -10,6 +10,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
     ca-certificates openssl python3
+    xvfb
 )
 
 missing=()

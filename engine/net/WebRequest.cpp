@@ -3,9 +3,12 @@
 #include "engine/core/Log.hpp"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <string_view>
@@ -36,25 +39,13 @@ bool HasHeader(const WebHeaders& headers, std::string_view name) {
                        [&](const auto& h) { return SameName(h.first, name); });
 }
 
-// Text that cannot be parsed as a URL is still logged without its query, fragment or user info,
-// and only up to its first control character: what follows one is not a URL any more.
-std::string SanitisedUrl(std::string_view url) {
-    const auto control = std::find_if(url.begin(), url.end(), [](char c) {
+// Cuts text for the log at its first control character (what follows one is not a URL any more)
+// and at a sane length.
+std::string Trimmed(std::string_view text) {
+    const auto control = std::find_if(text.begin(), text.end(), [](char c) {
         return !IsValueChar(static_cast<unsigned char>(c)) || c == '\t';
     });
-    url = url.substr(0, static_cast<std::size_t>(control - url.begin()));
-    url = url.substr(0, url.find_first_of("?#"));
-    if (url.empty()) return "(empty URL)";
-    std::string out(url);
-    const auto schemeEnd = out.find("://");
-    if (schemeEnd != std::string::npos) {
-        const auto start = schemeEnd + 3;
-        const auto pathStart = out.find('/', start);
-        const auto at = out.rfind('@', pathStart);
-        if (at != std::string::npos && at >= start && (pathStart == std::string::npos || at < pathStart)) {
-            out.erase(start, at + 1 - start);
-        }
-    }
+    std::string out(text.substr(0, static_cast<std::size_t>(control - text.begin())));
     if (out.size() > MAX_LOGGED_URL) {
         std::size_t cut = MAX_LOGGED_URL;
         // Never split a UTF-8 sequence.
@@ -62,6 +53,20 @@ std::string SanitisedUrl(std::string_view url) {
         out = out.substr(0, cut) + "...";
     }
     return out;
+}
+
+// What the log says of a URL that cannot be parsed: its scheme at most, when it is followed by
+// "://" (in "name:password@host" the name is no scheme). Anything after it may be user info, a
+// path or a query that only looks broken, and may carry an address or a token.
+std::string MalformedUrlForLog(std::string_view url) {
+    const std::size_t colon = url.find("://");
+    const bool hasScheme =
+        colon != std::string_view::npos && colon > 0 && colon <= 16 &&
+        std::isalpha(static_cast<unsigned char>(url[0])) != 0 &&
+        std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
+        });
+    return hasScheme ? "(malformed " + std::string(url.substr(0, colon)) + " URL)" : "(malformed URL)";
 }
 
 class UrlParts {
@@ -90,15 +95,13 @@ private:
     CURLU* handle;
 };
 
-// Scheme, host, port and path only: the query and user info may carry tokens or addresses.
+// Scheme and host only: a path, a query or user info may carry a token or a player's address.
 std::string LoggedUrl(const std::string& url) {
     UrlParts parts;
-    if (parts.Parse(url) != CURLUE_OK) return SanitisedUrl(url);
-    std::string out = parts.Part(CURLUPART_SCHEME) + "://" + parts.Part(CURLUPART_HOST);
-    const std::string port = parts.Part(CURLUPART_PORT);
-    if (!port.empty()) out += ":" + port;
-    out += parts.Part(CURLUPART_PATH);
-    return SanitisedUrl(out);
+    if (parts.Parse(url) != CURLUE_OK) return MalformedUrlForLog(url);
+    const std::string host = parts.Part(CURLUPART_HOST);
+    if (host.empty()) return MalformedUrlForLog(url);
+    return Trimmed(parts.Part(CURLUPART_SCHEME) + "://" + host);
 }
 
 bool IsTlsError(CURLcode code) {
@@ -146,6 +149,9 @@ struct WebRequest::Impl {
         CURLM* multi = nullptr;
         // Requests that have not finished yet; an owner's destructor takes its request out.
         std::vector<Impl*> live;
+        // Set up and waiting, oldest first, for one of the MAX_CONCURRENT_TRANSFERS slots.
+        std::vector<Impl*> waiting;
+        int transferring = 0;
         // Requests whose callback was set after they finished.
         std::vector<std::weak_ptr<WebRequest>> lateCallbacks;
     };
@@ -165,6 +171,8 @@ struct WebRequest::Impl {
     std::string received;
     bool overCap = false;
     bool outOfMemory = false;
+    int descriptorErrno = 0;  // EMFILE or ENFILE when a socket could not be made
+    bool inMulti = false;
 
     // A request refused before it was sent keeps its reason here until PollAll delivers it.
     std::string rejection;
@@ -206,6 +214,16 @@ struct WebRequest::Impl {
             return 0;
         }
         return bytes;
+    }
+
+    // The library's own socket call, except that running out of descriptors is remembered: the
+    // library would report it as a host it could not connect to.
+    static curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+        auto* self = static_cast<Impl*>(user);
+        const curl_socket_t fd =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        if (fd == CURL_SOCKET_BAD && (errno == EMFILE || errno == ENFILE)) self->descriptorErrno = errno;
+        return fd;
     }
 
     std::string Describe() const { return method + " " + loggedUrl; }
@@ -285,6 +303,8 @@ struct WebRequest::Impl {
         check(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count())));
         check(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::OnBody));
         check(curl_easy_setopt(easy, CURLOPT_WRITEDATA, static_cast<void*>(this)));
+        check(curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::OpenSocket));
+        check(curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, static_cast<void*>(this)));
         // Stops early when the announced length is already over the cap (0 would mean no limit;
         // the write callback covers that case and replies without a length).
         if (bodyCap > 0) check(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, bodyCap));
@@ -300,21 +320,41 @@ struct WebRequest::Impl {
         if (rc != CURLE_OK) {
             return std::string("the HTTP library refused an option (") + curl_easy_strerror(rc) + ")";
         }
-
-        const CURLMcode added = curl_multi_add_handle(State().multi, easy);
-        if (added != CURLM_OK) {
-            return std::string("could not queue the transfer (") + curl_multi_strerror(added) + ")";
-        }
+        State().waiting.push_back(this);
         return {};
     }
 
+    // Hands waiting transfers to the library while slots are free. Each open transfer holds a
+    // socket, so an unbounded number of them would run the process out of descriptors.
+    static void StartWaiting() {
+        Registry& s = State();
+        while (s.transferring < MAX_CONCURRENT_TRANSFERS && !s.waiting.empty() && s.multi != nullptr) {
+            Impl* r = s.waiting.front();
+            s.waiting.erase(s.waiting.begin());
+            const CURLMcode added = curl_multi_add_handle(s.multi, r->easy);
+            if (added != CURLM_OK) {
+                // Delivered by the next PollAll, like any request refused before it was sent.
+                r->rejectAs = WebResult::FAILED;
+                r->rejection =
+                    std::string("could not queue the transfer (") + curl_multi_strerror(added) + ")";
+                Log::Error("web request: " + r->Describe() + " refused: " + r->rejection);
+                continue;
+            }
+            r->inMulti = true;
+            ++s.transferring;
+        }
+    }
+
     void ReleaseTransfer() {
+        Registry& s = State();
+        s.waiting.erase(std::remove(s.waiting.begin(), s.waiting.end(), this), s.waiting.end());
         if (easy != nullptr) {
-            // Removing a handle that was never added is harmless.
-            if (State().multi != nullptr) curl_multi_remove_handle(State().multi, easy);
+            if (inMulti && s.multi != nullptr) curl_multi_remove_handle(s.multi, easy);
             curl_easy_cleanup(easy);
             easy = nullptr;
         }
+        if (inMulti) --s.transferring;
+        inMulti = false;
         curl_slist_free_all(headerList);
         headerList = nullptr;
     }
@@ -355,6 +395,9 @@ struct WebRequest::Impl {
                  "the reply body is over the limit of " + std::to_string(options.maxBodyBytes) + " bytes");
         } else if (outOfMemory) {
             Fail(WebResult::FAILED, "out of memory while receiving the reply");
+        } else if (descriptorErrno != 0 || osErrno == EMFILE || osErrno == ENFILE) {
+            const int cause = descriptorErrno != 0 ? descriptorErrno : static_cast<int>(osErrno);
+            Fail(WebResult::FAILED, std::string("no file descriptors left: ") + std::strerror(cause));
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             Fail(WebResult::TIMED_OUT, detail);
         } else if (code == CURLE_COULDNT_CONNECT && osErrno == ECONNREFUSED) {
@@ -373,6 +416,7 @@ struct WebRequest::Impl {
     }
 
     void DeliverRejection() {
+        ReleaseTransfer();
         LeaveLive();
         Fail(rejectAs, rejection);
     }
@@ -445,6 +489,7 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::unique_ptr<Impl> impl, const 
         r.rejection = problem;
         Log::Error("web request: " + r.Describe() + " refused: " + problem);
     }
+    Impl::StartWaiting();
     return request;
 }
 
@@ -463,6 +508,7 @@ void WebRequest::PollAll() {
         finished.push_back(weak);
     }
 
+    Impl::StartWaiting();
     if (s.multi != nullptr) {
         int running = 0;
         const CURLMcode performed = curl_multi_perform(s.multi, &running);

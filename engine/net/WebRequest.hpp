@@ -2,7 +2,9 @@
 // HTTP GET and POST on one thread: transfers advance only in PollAll, which the engine calls once
 // a frame, so results (and completion callbacks) arrive on a later frame, never inside Get or Post.
 // https always verifies the peer and the host name, redirects are never followed, and every
-// transfer has a connect timeout, a total timeout and a cap on the reply body. Main thread only.
+// transfer has a connect timeout, a total timeout and a cap on the reply body. At most
+// MAX_CONCURRENT_TRANSFERS are open at once; later requests wait their turn, and their timeouts
+// start when they do. The log names a request by its scheme and host only. Main thread only.
 
 #include "engine/core/AsyncOperation.hpp"
 
@@ -36,7 +38,7 @@ enum class WebResult {
     TOO_LARGE,        // the reply body went over maxBodyBytes
     CANCELLED,        // Cancel, Shutdown or the last owner let go
     INVALID_REQUEST,  // a malformed URL, a scheme other than http(s) or a malformed header; never sent
-    FAILED,           // any other transport failure (connection reset, malformed reply, ...)
+    FAILED,  // any other transport failure (connection reset, malformed reply, no descriptor left, ...)
 };
 
 const char* WebResultName(WebResult result);
@@ -44,6 +46,9 @@ const char* WebResultName(WebResult result);
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest> {
 public:
     using Callback = std::function<void(WebRequest&)>;
+
+    // Each open transfer holds a socket; the rest wait, oldest first.
+    static constexpr int MAX_CONCURRENT_TRANSFERS = 8;
 
     static std::shared_ptr<WebRequest> Get(const std::string& url, const WebHeaders& headers = {},
                                            const WebRequestOptions& options = {});

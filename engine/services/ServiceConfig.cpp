@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -11,6 +11,7 @@
 
 #include "engine/core/Application.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/data/ContentValues.hpp"
 
 namespace engine {
 namespace {
@@ -115,9 +116,23 @@ Json ServiceConfig::Load(std::string_view service) {
     return settings;
 }
 
+bool ServiceConfig::IsPlainFileName(std::string_view name) {
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f;
+    });
+}
+
 bool ServiceConfig::AppendJsonLine(std::string_view fileName, const Json& record) {
     const std::string& data = Application::dataPath();
     if (data.empty()) return true;
+    if (!IsPlainFileName(fileName)) {
+        if (FailedFiles().insert(std::string(fileName)).second)
+            Log::Error("Services: refused to write events to \"" + std::string(fileName) +
+                       "\": only a plain file name in the services folder is allowed");
+        return false;
+    }
     fs::path dir = fs::path(data) / "services";
     fs::path path = dir / std::string(fileName);
     std::error_code ec;
@@ -155,7 +170,7 @@ void ServiceConfigReader::Warn(std::string_view key, std::string_view problem) c
 bool ServiceConfigReader::Bool(std::string_view key, bool defaultValue) const {
     const Json& v = Value(key);
     if (v.is_null()) return defaultValue;
-    if (v.is_boolean()) return v.get<bool>();
+    if (values::Read<bool> flag = values::ReadBool(v)) return *flag;
     Warn(key, std::string("should be true or false, not ") + TypeName(v) + "; using " +
                   (defaultValue ? "true" : "false"));
     return defaultValue;
@@ -164,26 +179,22 @@ bool ServiceConfigReader::Bool(std::string_view key, bool defaultValue) const {
 int ServiceConfigReader::Int(std::string_view key, int defaultValue, int min, int max) const {
     const Json& v = Value(key);
     if (v.is_null()) return defaultValue;
+    if (values::Read<int> number = values::ReadInt(v, {.min = min, .max = max})) return *number;
     std::string range = "a whole number";
     if (min != INT_MIN || max != INT_MAX)
         range += " from " + std::to_string(min) + " to " + std::to_string(max);
-    if (v.is_number()) {
-        double d = v.get<double>();
-        if (std::isfinite(d) && std::trunc(d) == d && d >= min && d <= max) return static_cast<int>(d);
-    }
-    Warn(key, "should be " + range + "; using " + std::to_string(defaultValue));
+    Warn(key,
+         "should be " + range + ", not " + values::Describe(v) + "; using " + std::to_string(defaultValue));
     return defaultValue;
 }
 
 float ServiceConfigReader::Float(std::string_view key, float defaultValue, float min, float max) const {
     const Json& v = Value(key);
     if (v.is_null()) return defaultValue;
-    if (v.is_number()) {
-        double d = v.get<double>();
-        if (std::isfinite(d) && d >= min && d <= max) return static_cast<float>(d);
-    }
+    if (values::Read<float> number = values::ReadFloat(v, {.min = min, .max = max})) return *number;
     std::ostringstream message;
-    message << "should be a number from " << min << " to " << max << "; using " << defaultValue;
+    message << "should be a number from " << min << " to " << max << ", not " << values::Describe(v)
+            << "; using " << defaultValue;
     Warn(key, message.str());
     return defaultValue;
 }
@@ -191,10 +202,20 @@ float ServiceConfigReader::Float(std::string_view key, float defaultValue, float
 std::string ServiceConfigReader::String(std::string_view key, std::string_view defaultValue) const {
     const Json& v = Value(key);
     if (v.is_null()) return std::string(defaultValue);
-    if (v.is_string()) return v.get<std::string>();
+    if (values::Read<std::string> text = values::ReadString(v)) return *text;
     Warn(key, std::string("should be a text, not ") + TypeName(v) + "; using \"" + std::string(defaultValue) +
                   "\"");
     return std::string(defaultValue);
+}
+
+std::string ServiceConfigReader::FileName(std::string_view key, std::string_view defaultValue) const {
+    const Json& v = Value(key);
+    if (v.is_string() && !ServiceConfig::IsPlainFileName(v.get<std::string>())) {
+        Warn(key,
+             "should be a plain file name, without folders; using \"" + std::string(defaultValue) + "\"");
+        return std::string(defaultValue);
+    }
+    return String(key, defaultValue);
 }
 
 std::map<std::string, std::string> ServiceConfigReader::StringMap(std::string_view key) const {

@@ -33,8 +33,14 @@ public:
     static Json Load(std::string_view service);
 
     // Appends `record` as one compact line to <data dir>/services/<fileName>, creating the folder. Does
-    // nothing without a data directory. A failure is logged (once per file) and returns false.
+    // nothing without a data directory. A failure is logged (once per file) and returns false; so is
+    // a name that is not a plain file name, which is never written.
     static bool AppendJsonLine(std::string_view fileName, const Json& record);
+
+    // A name of a file inside one folder: not empty, no folder separators, not "." or "..", no
+    // control characters and at most 255 bytes. Settings name their event files this way so that
+    // they cannot write outside the data folder.
+    static bool IsPlainFileName(std::string_view name);
 };
 
 // Typed reads from one settings object. A value of the wrong type or out of range is logged as a
@@ -52,6 +58,8 @@ public:
     int Int(std::string_view key, int defaultValue, int min = INT_MIN, int max = INT_MAX) const;
     float Float(std::string_view key, float defaultValue, float min, float max) const;
     std::string String(std::string_view key, std::string_view defaultValue) const;
+    // A text that must be a plain file name (ServiceConfig::IsPlainFileName).
+    std::string FileName(std::string_view key, std::string_view defaultValue) const;
     // An object of text values; other members are logged and skipped.
     std::map<std::string, std::string> StringMap(std::string_view key) const;
     // A nested object (empty when missing or not an object, the latter logged).

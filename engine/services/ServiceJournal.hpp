@@ -1,7 +1,9 @@
 #pragma once
 // The ordered record of every call the simulated services receive and every answer they deliver, for
-// tests to read. Each entry is also copied to the log at info level. Callers never put a receipt, a
-// secret or an e-mail address in the arguments.
+// tests to read. Each entry is also copied to the log at info level, masked: e-mail addresses read
+// "j***@example.com", credential-like values (of names with token, key, password, secret or auth in
+// them, as "name=value", "name: value", JSON members or a name argument followed by its value) read
+// "***", and URLs keep only their scheme and host. The journal itself keeps the arguments as given.
 
 #include <cstddef>
 #include <optional>
@@ -26,6 +28,8 @@ public:
     // `logArguments` false keeps the arguments out of the log copy (they stay in the journal).
     static void Record(std::string_view service, std::string_view call,
                        std::vector<std::string> arguments = {}, bool logArguments = true);
+    // The arguments as the log copy shows them.
+    static std::vector<std::string> MaskForLog(const std::vector<std::string>& arguments);
 
     static const std::vector<ServiceCall>& Entries();
     static std::vector<ServiceCall> Entries(std::string_view service);

@@ -57,6 +57,7 @@ private:
 };
 
 ENGINE_REGISTER_SYSTEM(ServicesSystem, SERVICES);
+ENGINE_STATIC_RESET("engine.services", &Services::ResetForTests);
 
 template <class T>
 T* Get(std::unique_ptr<T> Simulations::*member) {

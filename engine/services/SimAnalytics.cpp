@@ -58,7 +58,7 @@ SimAnalyticsSettings SimAnalyticsSettings::FromJson(const Json& json) {
     s.result = ReadResult(r, "result", s.result);
     s.failEvery = r.Int("failEvery", s.failEvery, 0, 1'000'000);
     s.failResult = ReadResult(r, "failResult", s.failResult);
-    s.eventsFile = r.String("eventsFile", s.eventsFile);
+    s.eventsFile = r.FileName("eventsFile", s.eventsFile);
     return s;
 }
 

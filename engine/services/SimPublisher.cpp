@@ -142,7 +142,7 @@ SimPublisherSettings SimPublisherSettings::FromJson(const Json& json) {
     s.answersConfig = r.Bool("answersConfig", s.answersConfig);
     s.configAnswer = r.String("configAnswer", s.configAnswer);
     s.configAnswerFrames = r.Int("configAnswerFrames", s.configAnswerFrames, 1, 1'000'000);
-    s.statisticsFile = r.String("statisticsFile", s.statisticsFile);
+    s.statisticsFile = r.FileName("statisticsFile", s.statisticsFile);
 
     ServiceConfigReader placements = r.Object("placements");
     if (placements.Has("*")) s.fallback = ReadPlacement(placements.Object("*"), s.fallback);

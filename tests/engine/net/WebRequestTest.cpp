@@ -279,7 +279,7 @@ TEST_F(WebRequestTest, RefusedConnectionIsATransportFailure) {
     auto request = WebRequest::Post(url, "{}", {{"Content-Type", "application/json"}});
     ASSERT_TRUE(PollUntilDone(*request));
     ExpectNoReply(*request, WebResult::REFUSED);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "POST " + url + " failed: connection refused"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "POST http://127.0.0.1 failed: connection refused"));
 }
 
 TEST_F(WebRequestTest, ReplyBodyOverTheCapAbortsAsTooLarge) {
@@ -369,7 +369,13 @@ TEST_F(WebRequestTest, MalformedRequestsAreRefusedAndNeverSent) {
          "http://bad host/x?token=SECRET",
          {},
          {},
-         "POST http://bad host/x refused"},
+         "POST (malformed http URL) refused"},
+        {"malformed URL with user info and a slash in its password",
+         "http://player:SEC/RET@bad host/x",
+         {},
+         {},
+         "POST (malformed http URL) refused"},
+        {"user info with no scheme", "player:SECRET@example.com/x", {}, {}, "POST (malformed URL) refused"},
         {"CRLF in a header value",
          good,
          {{"X-Token", "a\r\nX-Injected: 1"}},
@@ -394,7 +400,8 @@ TEST_F(WebRequestTest, MalformedRequestsAreRefusedAndNeverSent) {
         EXPECT_FALSE(request->isDone()) << "results arrive only through PollAll";
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.logged));
         EXPECT_FALSE(log.Contains("X-Injected")) << "bad input was echoed into the log";
-        EXPECT_FALSE(log.Contains("SECRET")) << "a query reached the log";
+        EXPECT_FALSE(log.Contains("SECRET")) << "a query or a password reached the log";
+        EXPECT_FALSE(log.Contains("SEC/")) << "user info reached the log";
         ASSERT_TRUE(PollUntilDone(*request));
         ExpectNoReply(*request, WebResult::INVALID_REQUEST);
     }
@@ -433,7 +440,7 @@ TEST_F(CancelTest, CancelStopsTheTransferAtOnceWithoutACallback) {
     for (int frame = 0; frame < 10; ++frame) WebRequest::PollAll();
     EXPECT_EQ(callbacks, 0);
     EXPECT_EQ(request->result(), WebResult::CANCELLED);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "GET " + server.Url("/held") + " cancelled"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "GET http://127.0.0.1 cancelled"));
 }
 
 TEST_F(CancelTest, CancelBeforeTheFirstPollNeverConnects) {
@@ -456,7 +463,7 @@ TEST_F(CancelTest, DroppingTheLastReferenceCancelsTheTransfer) {
     ExpectConnectionClosed();
     for (int frame = 0; frame < 10; ++frame) WebRequest::PollAll();
     EXPECT_EQ(callbacks, 0);
-    EXPECT_TRUE(log.Contains(LogLevel::Info, "GET " + server.Url("/held") + " cancelled"));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "GET http://127.0.0.1 cancelled"));
 }
 
 TEST_F(CancelTest, ShutdownCancelsLiveTransfersAndTheClientStartsAgainAfterwards) {
@@ -558,12 +565,14 @@ TEST_F(WebRequestTest, CallbackMayStartTheNextRequestAndDropItsOwn) {
 // ---- Logging -----------------------------------------------------------------------------------
 
 TEST_F(WebRequestTest, LogsNameTheUrlWithoutSecretsForEveryOutcome) {
-    const std::string secrets[] = {"SECRET_QUERY",    "SECRET_HEADER",   "SECRET_BODY",
-                                   "SECRET_PASSWORD", "zoe@example.com", "SECRET_FRAGMENT"};
+    const std::string secrets[] = {"SECRET_QUERY", "SECRET_HEADER",   "SECRET_BODY", "SECRET_PASSWORD",
+                                   "zoe@example",  "SECRET_FRAGMENT", "/players/"};
     const std::string body = "{\"authtoken\":\"SECRET_BODY\",\"email\":\"zoe@example.com\"}";
     const WebHeaders headers = {{"Content-Type", "application/json"},
                                 {"Authorization", "Bearer SECRET_HEADER"}};
-    const std::string tail = "/reward/add?token=SECRET_QUERY&email=zoe%40example.com#SECRET_FRAGMENT";
+    // The path names the player too: only the scheme and the host may reach the log.
+    const std::string tail =
+        "/players/zoe@example.com/reward?token=SECRET_QUERY&email=zoe%40example.com#SECRET_FRAGMENT";
 
     LoopbackServer answering([](const ReceivedRequest&) { return Reply(500, "Oops", "SECRET_BODY echoed"); });
     LoopbackServer silent(&Silent);
@@ -605,7 +614,7 @@ TEST_F(WebRequestTest, LogsNameTheUrlWithoutSecretsForEveryOutcome) {
             request->Cancel();
         }
         ASSERT_TRUE(PollUntilDone(*request));
-        EXPECT_TRUE(log.Contains("POST " + c.base + "/reward/add" + c.outcome));
+        EXPECT_TRUE(log.Contains("POST http://127.0.0.1" + std::string(c.outcome)));
         for (const auto& line : log.Lines()) {
             for (const auto& secret : secrets)
                 EXPECT_EQ(line.text.find(secret), std::string::npos) << line.text;

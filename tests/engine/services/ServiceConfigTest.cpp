@@ -121,3 +121,53 @@ TEST_F(MissingContentTest, MissingDefaultsAreLoggedByNameAndTheBuiltInDefaultsUs
     EXPECT_EQ(p.Placement("banner").kind, AdKind::BANNER);
     EXPECT_EQ(Services::SimulatedAnalytics()->CustomEvent("Gems"), AnalyticsResult::OK);
 }
+
+TEST_F(ServiceConfigTest, EventFilesTakePlainFileNamesOnlyAndNeverWriteOutsideTheServicesFolder) {
+    testsupport::TempDir outside;
+    const std::string absolute = (outside.path() / "escaped.jsonl").string();
+    const std::string badNames[] = {absolute,
+                                    "../escaped.jsonl",
+                                    "../../escaped.jsonl",
+                                    "sub/escaped.jsonl",
+                                    "..\\escaped.jsonl",
+                                    "..",
+                                    ".",
+                                    ""};
+    for (const std::string& bad : badNames) {
+        SCOPED_TRACE("name: " + bad);
+        log->Clear();
+        Json override = Json::object();
+        override["eventsFile"] = bad;
+        WriteOverride("Analytics", json::Dump(override));
+        override = Json::object();
+        override["statisticsFile"] = bad;
+        WriteOverride("Publisher", json::Dump(override));
+        Services::ResetForTests();
+
+        EXPECT_EQ(Services::SimulatedAnalytics()->settings().eventsFile, "analytics.jsonl");
+        EXPECT_EQ(Publisher().settings().statisticsFile, "statistics.jsonl");
+        EXPECT_TRUE(log->Contains(LogLevel::Warning, "\"eventsFile\" should be a plain file name"));
+        EXPECT_TRUE(log->Contains(LogLevel::Warning, "\"statisticsFile\" should be a plain file name"));
+        Services::SimulatedAnalytics()->CustomEvent("Gems");
+        Publisher().StartLevel("1");
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside.path() / "escaped.jsonl"));
+    EXPECT_FALSE(std::filesystem::exists(dataDir->path() / "escaped.jsonl"));
+    EXPECT_FALSE(std::filesystem::exists(dataDir->path().parent_path() / "escaped.jsonl"));
+    EXPECT_EQ(servicestest::ReadLines(dataDir->path() / "services" / "analytics.jsonl").size(),
+              std::size(badNames));
+    EXPECT_EQ(servicestest::ReadLines(dataDir->path() / "services" / "statistics.jsonl").size(),
+              std::size(badNames));
+}
+
+TEST_F(ServiceConfigTest, AnEventFileNameSetInCodeIsCheckedWhenWritten) {
+    Services::SimulatedAnalytics()->settings().eventsFile = "../escaped.jsonl";
+    Services::SimulatedAnalytics()->CustomEvent("Gems");
+    Services::SimulatedAnalytics()->CustomEvent("Gems");
+    EXPECT_FALSE(std::filesystem::exists(dataDir->path() / "escaped.jsonl"));
+    EXPECT_EQ(log->Count("refused to write events to \"../escaped.jsonl\""), 1) << "said once per file";
+
+    Services::SimulatedAnalytics()->settings().eventsFile = "renamed.jsonl";
+    Services::SimulatedAnalytics()->CustomEvent("Gems");
+    EXPECT_EQ(servicestest::ReadLines(dataDir->path() / "services" / "renamed.jsonl").size(), 1u);
+}
