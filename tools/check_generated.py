@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the content generators reproduce the committed files byte for byte.
 
-Runs tools/gen_skeletons.py and tools/gen_sounds.py into a temporary folder and
-compares what they write with content/: a file that differs, one the generator
+Runs every generator of GENERATORS (skeletons, sounds, sprites) into a temporary
+folder and compares what they write with content/: a file that differs, one the generator
 writes but content/ lacks, and one content/ holds in a generator's folder that
 the generator no longer writes are all reported. Exits 1 when anything differs.
 
@@ -24,6 +24,7 @@ ROOT = os.path.dirname(TOOLS)
 GENERATORS = [
     ("gen_skeletons.py", "Skeletons"),
     ("gen_sounds.py", "Sounds"),
+    ("gen_sprites.py", "Sprites/Battle"),
 ]
 
 

@@ -335,6 +335,208 @@ def menu_loop(rng, rate):
     return out
 
 
+def thud(rng, rate, f0, f1, length, body_fc=320, body=1.0, tau=0.06):
+    """A low knock: a falling sine with a puff of low noise."""
+    n = int(length * rate)
+    out = mul(sweep(n, rate, f0, f1, curve=0.5), exp_env(n, rate, tau, 0.002))
+    dust = mul(lowpass(noise(n, rng), rate, body_fc), exp_env(n, rate, tau * 0.7, 0.001))
+    return fade([a + body * 1.4 * b for a, b in zip(out, dust)], rate, 0.001, 0.02)
+
+
+def crunch(rng, rate, length, fc, q=1.5, tau=0.02):
+    """Short filtered noise: grass under a boot, flesh under a blow."""
+    n = int(length * rate)
+    x = bandpass(noise(n, rng), rate, fc, q)
+    return fade(mul(x, exp_env(n, rate, tau, 0.002)), rate, 0.001, 0.01)
+
+
+def clang(rng, rate, base, length=0.35):
+    out = sword_hit(rng, rate, base)
+    n = int(length * rate)
+    return fade(mul(out[:n], exp_env(n, rate, length / 3)), rate, 0.0005, 0.02)
+
+
+def grunt(rng, rate, f0, f1, vowel, length=0.22):
+    n = int(length * rate)
+    src = sweep(n, rate, f0, f1, "saw", curve=0.7)
+    src = [s + 0.2 * r for s, r in zip(src, lowpass(noise(n, rng), rate, 900))]
+    v = [a + 0.6 * b for a, b in zip(bandpass(src, rate, vowel[0], 4.0), bandpass(src, rate, vowel[1], 5.0))]
+    return fade(mul(lowpass(v, rate, 2200), ar_env(n, rate, 0.015, length * 0.5)), rate, 0.002, 0.03)
+
+
+def tones(rng, rate, notes, step, dur, shape="sine", gain=1.0, bright=0.3):
+    """A little melody of notes (names), step seconds apart."""
+    total = step * (len(notes) - 1) + dur
+    out = silence(total + 0.05, rate)
+    for i, name in enumerate(notes):
+        f = note_freq(name)
+        n = int(dur * rate)
+        t = [a + bright * b for a, b in zip(sweep(n, rate, f, f, shape), sweep(n, rate, 2 * f, 2 * f))]
+        add(out, mul(t, ar_env(n, rate, 0.006, dur * 0.7)), int(i * step * rate), gain)
+    return fade(out, rate)
+
+
+def horn(rng, rate, notes, step, dur):
+    """A brass call: a saw through a soft low-pass, with a little vibrato."""
+    total = step * (len(notes) - 1) + dur
+    out = silence(total + 0.05, rate)
+    for i, name in enumerate(notes):
+        f = note_freq(name)
+        n = int(dur * rate)
+        ph, tone = 0.0, []
+        for k in range(n):
+            ff = f * (1 + 0.006 * math.sin(TAU * 5.5 * k / rate))
+            ph += ff / rate
+            tone.append(2 * (ph % 1.0) - 1)
+        tone = lowpass(lowpass(tone, rate, 1400), rate, 2400)
+        add(out, mul(tone, ar_env(n, rate, 0.04, dur * 0.4)), int(i * step * rate), 0.8)
+    return fade(out, rate)
+
+
+def jingle(rng, rate, count, length=0.5):
+    """Coins: bright inharmonic plucks scattered over the first third."""
+    out = silence(length, rate)
+    for i in range(count):
+        f = rng.uniform(2600, 4200)
+        n = int(0.18 * rate)
+        ping = [a + 0.5 * b for a, b in zip(sweep(n, rate, f, f), sweep(n, rate, f * 2.76, f * 2.76))]
+        add(out, mul(ping, exp_env(n, rate, 0.035, 0.0005)), int(rng.uniform(0, length * 0.35) * rate), 0.5)
+    return fade(out, rate)
+
+
+def rustle(rng, rate, length):
+    """Paper unrolling: crackly noise in bursts."""
+    n = int(length * rate)
+    x = highpass(noise(n, rng), rate, 1800)
+    env = []
+    level = 0.0
+    for i in range(n):
+        if rng.random() < 0.0016:
+            level = rng.uniform(0.4, 1.0)
+        level *= 0.9994
+        env.append(level)
+    x = mul(x, env)
+    return fade(mul(x, ar_env(n, rate, 0.03, length * 0.4)), rate, 0.003, 0.05)
+
+
+def rumble(rng, rate, length, fc=180, crumble=True):
+    n = int(length * rate)
+    low = mul(lowpass(lowpass(noise(n, rng), rate, fc), rate, fc), ar_env(n, rate, 0.01, length * 0.8))
+    out = [v * 3.0 for v in low]
+    if crumble:
+        for i in range(14):
+            at = int(rng.uniform(0.02, length * 0.7) * rate)
+            c = crunch(rng, rate, 0.08, rng.uniform(900, 2500), 2.0, 0.015)
+            add(out, c, at, rng.uniform(0.3, 0.7))
+    return fade(out, rate, 0.002, 0.1)
+
+
+def crack(rng, rate, length):
+    """Wood giving way: a sharp snap, splinters, then the crash."""
+    out = silence(length, rate)
+    snap = crunch(rng, rate, 0.05, 2200, 1.2, 0.008)
+    add(out, snap, 0, 1.5)
+    for i in range(10):
+        add(out, crunch(rng, rate, 0.06, rng.uniform(700, 1600), 2.5, 0.02), int(rng.uniform(0.03, 0.4) * rate), 0.5)
+    add(out, thud(rng, rate, 110, 50, 0.4), int(0.08 * rate), 0.8)
+    return fade(out, rate, 0.001, 0.08)
+
+
+def twang(rng, rate, f):
+    n = int(0.35 * rate)
+    string = pluck(f, 0.35, rate, rng, decay=9.0)
+    air = swoosh(rng, rate, 0.25, 500, 2400)
+    out = silence(0.4, rate)
+    add(out, string, 0, 1.0)
+    add(out, air, int(0.02 * rate), 0.5)
+    return fade(out, rate, 0.0005, 0.03)
+
+
+def creak(rng, rate, length):
+    n = int(length * rate)
+    centre = [500 + 500 * i / n for i in range(n)]
+    x = bandpass(bandpass(noise(n, rng), rate, centre, 6.0), rate, centre, 6.0)
+    # the stutter of a bow string's fibres
+    grain = [0.55 + 0.45 * math.sin(TAU * 55 * i / rate) for i in range(n)]
+    return fade(mul(mul(x, grain), ar_env(n, rate, 0.05, 0.1)), rate, 0.004, 0.03)
+
+
+def zap(rng, rate, length, f0, f1):
+    n = int(length * rate)
+    tone = mul(sweep(n, rate, f0, f1, "square"), exp_env(n, rate, length / 3, 0.003))
+    tone = lowpass(tone, rate, 3000)
+    burst = mul(lowpass(noise(n, rng), rate, 1200), exp_env(n, rate, length / 4, 0.002))
+    return fade([0.6 * a + 0.9 * b for a, b in zip(tone, burst)], rate, 0.001, 0.05)
+
+
+def shimmer(rng, rate, length, lo, hi, count=9):
+    out = silence(length, rate)
+    for i in range(count):
+        f = lo * (hi / lo) ** (i / max(1, count - 1))
+        n = int(min(0.5, length) * rate)
+        add(out, mul(sweep(n, rate, f, f * 1.01), exp_env(n, rate, 0.12, 0.01)), int(i * (length * 0.6 / count) * rate),
+            0.35)
+    return fade(out, rate)
+
+
+def battle_loop(rng, rate):
+    """Eight bars at 132 bpm in A minor: war drums, a driving bass and a
+    horn line; every tail wraps to the start so the loop has no seam."""
+    bpm = 132
+    beat = 60.0 / bpm
+    total = int(round(32 * beat * rate))
+    out = [0.0] * total
+
+    def at(b):
+        return int(round(b * beat * rate))
+
+    chords = ["A2", "A2", "F2", "G2", "A2", "A2", "F2", "E2"]
+    for bar, root in enumerate(chords):
+        start = bar * 4
+        for b, gain in ((0, 1.0), (1.5, 0.6), (2, 0.9), (3, 0.5), (3.5, 0.7)):
+            add(out, thud(rng, rate, 95, 48, 0.35, 220, 0.7, 0.09), at(start + b), 0.55 * gain, wrap=True)
+        for b in (1, 3):
+            add(out, crunch(rng, rate, 0.12, 1800, 1.0, 0.03), at(start + b), 0.25, wrap=True)
+        f = note_freq(root)
+        for i in range(8):
+            m = at(0.45)
+            tone = lowpass(sweep(m, rate, f, f, "saw"), rate, 500)
+            add(out, mul(tone, ar_env(m, rate, 0.005, 0.12)), at(start + i * 0.5), 0.16, wrap=True)
+    melody = [("A4", 0, 2), ("C5", 2, 1), ("E5", 3, 1), ("D5", 4, 3), ("C5", 7, 1),
+              ("A4", 8, 2), ("G4", 10, 2), ("A4", 12, 4),
+              ("A4", 16, 2), ("C5", 18, 1), ("E5", 19, 1), ("F5", 20, 3), ("E5", 23, 1),
+              ("D5", 24, 2), ("C5", 26, 1), ("B4", 27, 1), ("E5", 28, 4)]
+    for name, b, dur in melody:
+        call = horn(rng, rate, [name], 0, dur * beat * 0.95)
+        add(out, call, at(b), 0.22, wrap=True)
+    return out
+
+
+# Peaks of the groups that play many times a second in a full battle, kept lower so a crowd
+# of them stays a texture under the blows and voices.
+QUIET = {"FootstepGrass": -16.0, "ImpactFlesh": -10.0, "StrikeGeneric": -10.0, "BodyFall": -9.0,
+         "FootstepGiant": -9.0}
+
+NOTES = {
+    "Error": "a refusal (not enough gold or room)", "Click": "interface taps", "SwordHit": "blade on blade",
+    "Swoosh": "a weapon cutting the air (animation \"Sound\" events)", "Death": "a unit dies",
+    "Music_Menu": "menu music, 8 s loop", "Music_Battle": "battle music, about 14.5 s loop",
+    "Spawn": "a unit enters the field", "Pain": "a unit is hurt", "ImpactGeneric": "a blow lands (default)",
+    "StrikeGeneric": "the striker's swing (default)", "BlockGeneric": "a blow is blocked (default)",
+    "ImpactFlesh": "a blow on a body", "ImpactStone": "a blow on a statue or barricade",
+    "StrikeShield": "a shield bash", "ImpactShield": "a shield takes the blow",
+    "FootstepGrass": "footsteps (\"Step\" events)", "FootstepGiant": "a giant's footstep",
+    "FootstepBossGiant": "the giant boss's footstep", "GiantThump": "a giant's blow hits the ground",
+    "BodyFall": "a body hits the ground (death and fall animations)", "UnitSelected": "the player takes control",
+    "ScrollOpen": "the start scroll opens", "StatueDestroy": "a statue falls", "BarricadeDestroy": "a barricade breaks",
+    "UnitBuild-Cancel": "a queued unit is cancelled", "UnitCreate": "a unit is queued", "PickAxe": "a miner strikes gold",
+    "CashGold": "gold delivered at the wall", "DrawBow": "an archer draws", "ShootBow": "an arrow leaves the bow",
+    "ArrowImpact": "an arrow hits the ground", "Defend": "stance: defend", "Attack": "stance: attack",
+    "ManTheFort": "stance: garrison", "Stun": "the caster's stun blast", "SummonMinion": "the caster summons",
+    "SpawnMinion": "a minion appears",
+}
+
+
 def recipes():
     """name -> (rate, seed, builder)."""
     r = SFX_RATE
@@ -350,7 +552,69 @@ def recipes():
         "Death_1": (r, 51, lambda g: death_grunt(g, r, 135, 88, (620, 1050))),
         "Death_2": (r, 52, lambda g: death_grunt(g, r, 112, 72, (520, 880))),
         "Music_Menu_1": (MUSIC_RATE, 61, lambda g: menu_loop(g, MUSIC_RATE)),
+        # the battle
+        "Spawn_1": (r, 101, lambda g: shimmer(g, r, 0.45, 500, 1400, 6)),
+        "Pain_1": (r, 111, lambda g: grunt(g, r, 170, 120, (650, 1100))),
+        "Pain_2": (r, 112, lambda g: grunt(g, r, 140, 100, (560, 950), 0.2)),
+        "Pain_3": (r, 113, lambda g: grunt(g, r, 190, 150, (720, 1250), 0.18)),
+        "ImpactGeneric_1": (r, 121, lambda g: thud(g, r, 140, 60, 0.2)),
+        "ImpactGeneric_2": (r, 122, lambda g: thud(g, r, 120, 55, 0.22)),
+        "StrikeGeneric_1": (r, 131, lambda g: swoosh(g, r, 0.22, 420, 3000)),
+        "StrikeGeneric_2": (r, 132, lambda g: swoosh(g, r, 0.26, 380, 2600)),
+        "BlockGeneric_1": (r, 141, lambda g: clang(g, r, 520, 0.3)),
+        "BlockGeneric_2": (r, 142, lambda g: clang(g, r, 600, 0.28)),
+        "ImpactFlesh_1": (r, 151, lambda g: crunch(g, r, 0.12, 600, 1.2, 0.025)),
+        "ImpactFlesh_2": (r, 152, lambda g: crunch(g, r, 0.12, 480, 1.0, 0.03)),
+        "ImpactFlesh_3": (r, 153, lambda g: crunch(g, r, 0.1, 750, 1.4, 0.02)),
+        "ImpactStone_1": (r, 161, lambda g: rumble(g, r, 0.35, 400)),
+        "ImpactStone_2": (r, 162, lambda g: rumble(g, r, 0.3, 500)),
+        "StrikeShield_1": (r, 171, lambda g: clang(g, r, 380, 0.4)),
+        "StrikeShield_2": (r, 172, lambda g: clang(g, r, 440, 0.38)),
+        "ImpactShield_1": (r, 175, lambda g: clang(g, r, 330, 0.45)),
+        "ImpactShield_2": (r, 176, lambda g: clang(g, r, 360, 0.42)),
+        "FootstepGrass_1": (r, 181, lambda g: crunch(g, r, 0.07, 1400, 0.9, 0.015)),
+        "FootstepGrass_2": (r, 182, lambda g: crunch(g, r, 0.07, 1100, 0.9, 0.015)),
+        "FootstepGrass_3": (r, 183, lambda g: crunch(g, r, 0.06, 1700, 0.9, 0.012)),
+        "FootstepGiant_1": (r, 191, lambda g: thud(g, r, 70, 35, 0.35, 200, 1.0, 0.09)),
+        "FootstepGiant_2": (r, 192, lambda g: thud(g, r, 64, 32, 0.38, 180, 1.0, 0.1)),
+        "FootstepBossGiant_1": (r, 195, lambda g: thud(g, r, 52, 26, 0.5, 150, 1.2, 0.14)),
+        "GiantThump_1": (r, 201, lambda g: rumble(g, r, 0.7, 140)),
+        "GiantThump_2": (r, 202, lambda g: rumble(g, r, 0.6, 120)),
+        "BodyFall_1": (r, 205, lambda g: thud(g, r, 90, 45, 0.3, 260, 1.3, 0.06)),
+        "BodyFall_2": (r, 206, lambda g: thud(g, r, 80, 40, 0.32, 240, 1.3, 0.07)),
+        "UnitSelected_1": (r, 211, lambda g: tones(g, r, ["E5", "B5"], 0.06, 0.12)),
+        "ScrollOpen_1": (r, 221, lambda g: rustle(g, r, 0.6)),
+        "StatueDestroy_1": (r, 231, lambda g: rumble(g, r, 1.6, 160)),
+        "BarricadeDestroy_1": (r, 241, lambda g: crack(g, r, 0.8)),
+        "UnitBuild-Cancel_1": (r, 251, lambda g: tones(g, r, ["G4", "D4"], 0.07, 0.12, "triangle")),
+        "UnitCreate_1": (r, 261, lambda g: tones(g, r, ["C5", "E5", "G5"], 0.05, 0.14, "triangle")),
+        "PickAxe_1": (r, 271, lambda g: clang(g, r, 1300, 0.2)),
+        "PickAxe_2": (r, 272, lambda g: clang(g, r, 1500, 0.18)),
+        "PickAxe_3": (r, 273, lambda g: clang(g, r, 1150, 0.2)),
+        "CashGold_1": (r, 281, lambda g: jingle(g, r, 7)),
+        "CashGold_2": (r, 282, lambda g: jingle(g, r, 9)),
+        "DrawBow_1": (r, 291, lambda g: creak(g, r, 0.45)),
+        "ShootBow_1": (r, 301, lambda g: twang(g, r, 98)),
+        "ShootBow_2": (r, 302, lambda g: twang(g, r, 110)),
+        "ArrowImpact_1": (r, 311, lambda g: thud(g, r, 260, 120, 0.12, 900, 0.8, 0.02)),
+        "ArrowImpact_2": (r, 312, lambda g: thud(g, r, 230, 110, 0.12, 800, 0.8, 0.02)),
+        "Defend_1": (r, 321, lambda g: horn(g, r, ["D4", "A3"], 0.3, 0.42)),
+        "Attack_1": (r, 331, lambda g: horn(g, r, ["A3", "D4", "F4", "A4"], 0.13, 0.2)),
+        "ManTheFort_1": (r, 341, lambda g: horn(g, r, ["D4", "D4", "A3"], 0.16, 0.22)),
+        "Stun_1": (r, 351, lambda g: zap(g, r, 0.6, 900, 120)),
+        "SummonMinion_1": (r, 361, lambda g: shimmer(g, r, 0.7, 300, 1200, 9)),
+        "SpawnMinion_1": (r, 371, lambda g: shimmer(g, r, 0.4, 700, 1800, 5)),
+        "Music_Battle_1": (MUSIC_RATE, 401, lambda g: battle_loop(g, MUSIC_RATE)),
     }
+
+
+def groups():
+    """(group, clips, what it is) for every group the generator writes, in name order."""
+    count = {}
+    for name in recipes():
+        g = name.rsplit("_", 1)[0]
+        count[g] = count.get(g, 0) + 1
+    return [(g, count[g], NOTES.get(g, "")) for g in sorted(count)]
 
 
 def main():
@@ -363,7 +627,7 @@ def main():
     for name, (rate, seed, make) in recipes().items():
         if args.only and name not in args.only:
             continue
-        x = normalise(make(random.Random(seed)))
+        x = normalise(make(random.Random(seed)), QUIET.get(name.rsplit("_", 1)[0], PEAK_DB))
         path = os.path.join(args.out, name + ".wav")
         write_wav(path, x, rate)
         size = os.path.getsize(path)

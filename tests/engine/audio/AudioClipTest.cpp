@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -63,9 +64,12 @@ TEST_F(AudioTest, LoadAllGivesEveryClipOfAFolderSortedByName) {
     auto clips = Resources::LoadAll<AudioClip>("Sounds");
     std::vector<std::string> names;
     for (auto& c : clips) names.push_back(c->name());
-    const std::vector<std::string> expected = {"Click_1",    "Click_2",      "Death_1",   "Death_2",
-                                               "Error_1",    "Music_Menu_1", "Swoosh_1",  "Swoosh_2",
-                                               "SwordHit_1", "SwordHit_2",   "SwordHit_3"};
+    // Every .wav file of the folder, by name: the folder grows with the game's sound groups.
+    std::vector<std::string> expected;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::ContentDir() + "/Sounds"))
+        if (entry.path().extension() == ".wav") expected.push_back(entry.path().stem().string());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_GE(expected.size(), 11u);
     EXPECT_EQ(names, expected);
     for (auto& c : clips) {
         SCOPED_TRACE(c->name());

@@ -1,0 +1,603 @@
+#!/usr/bin/env python3
+"""Draws the battle's sprites into content/Sprites/Battle/ as SVG with sidecars.
+
+Flat vector art in the units' style (filled shapes, a dark outline, one shade
+and one highlight): the daylight field in three parallax layers, statues and
+the wall, the gold mine, markers, health bar parts and status icons, effect
+sprites, interface panels, buttons, icons and the build buttons' portraits.
+Output is byte-identical on every run (a fixed seed, fixed number format).
+
+    python3 tools/gen_sprites.py            # writes content/Sprites/Battle/
+    python3 tools/gen_sprites.py --out DIR  # writes elsewhere
+"""
+
+import argparse
+import json
+import math
+import os
+import random
+import shutil
+import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_skeletons as gs  # noqa: E402  (the units' drawing helpers and palettes)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DEFAULT_OUT = os.path.join(ROOT, "content", "Sprites", "Battle")
+OUTLINE = gs.OUTLINE
+TEAM = gs.TEAMS
+
+
+def f(v):
+    return gs.fmt(v)
+
+
+class Svg:
+    """A y-down canvas of w x h pixels."""
+
+    def __init__(self, w, h):
+        self.w, self.h = w, h
+        self.items = []
+
+    def bands(self, x, y, w, h, stops, n=24, vertical=True):
+        """A stepped gradient: n strips blending between the stops (flat
+        strips rasterise the same everywhere, unlike gradient fills)."""
+        for i in range(n):
+            t = (i + 0.5) / n
+            for (o0, c0), (o1, c1) in zip(stops, stops[1:]):
+                if o0 <= t <= o1:
+                    colour = gs.mix(c0, c1, (t - o0) / (o1 - o0))
+                    break
+            if vertical:
+                self.rect(x, y + h * i / n, w, h / n + 0.6, colour)
+            else:
+                self.rect(x + w * i / n, y, w / n + 0.6, h, colour)
+
+    def poly(self, pts, fill, stroke=None, sw=3.0, opacity=None):
+        if len(pts) < 3:
+            return
+        d = "M" + " L".join("%s %s" % (f(x), f(y)) for x, y in pts) + " Z"
+        a = 'fill="%s"' % fill
+        if stroke:
+            a += ' stroke="%s" stroke-width="%s" stroke-linejoin="round"' % (stroke, f(sw))
+        if opacity is not None:
+            a += ' fill-opacity="%s"' % f(opacity)
+        self.items.append('<path d="%s" %s/>' % (d, a))
+
+    def line(self, pts, colour, sw, opacity=None):
+        d = "M" + " L".join("%s %s" % (f(x), f(y)) for x, y in pts)
+        a = 'fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round" stroke-linejoin="round"' % (colour, f(sw))
+        if opacity is not None:
+            a += ' stroke-opacity="%s"' % f(opacity)
+        self.items.append('<path d="%s" %s/>' % (d, a))
+
+    def rect(self, x, y, w, h, fill, rx=0, stroke=None, sw=3.0, opacity=None):
+        a = 'x="%s" y="%s" width="%s" height="%s" fill="%s"' % (f(x), f(y), f(w), f(h), fill)
+        if rx:
+            a += ' rx="%s"' % f(rx)
+        if stroke:
+            a += ' stroke="%s" stroke-width="%s"' % (stroke, f(sw))
+        if opacity is not None:
+            a += ' fill-opacity="%s"' % f(opacity)
+        self.items.append("<rect %s/>" % a)
+
+    def circle(self, cx, cy, r, fill, stroke=None, sw=3.0, opacity=None):
+        a = 'cx="%s" cy="%s" r="%s" fill="%s"' % (f(cx), f(cy), f(r), fill)
+        if stroke:
+            a += ' stroke="%s" stroke-width="%s"' % (stroke, f(sw))
+        if opacity is not None:
+            a += ' fill-opacity="%s"' % f(opacity)
+        self.items.append("<circle %s/>" % a)
+
+    def part(self, part, x, y, scale=1.0, rot=0.0):
+        """Draws a skeleton Part (y up, origin at its joint) at (x, y)."""
+        c, s = math.cos(math.radians(rot)), math.sin(math.radians(rot))
+        for kind, pts, attrs in part.items:
+            tp = [(x + scale * (px * c - py * s), y - scale * (px * s + py * c)) for px, py in pts]
+            if kind == "poly":
+                if attrs["fill"]:
+                    self.poly(tp, attrs["fill"], opacity=attrs.get("fill_opacity"))
+                if attrs["stroke"]:
+                    self.line(tp + [tp[0]], attrs["stroke"], attrs["sw"] * scale)
+            else:
+                self.line(tp, attrs["stroke"], attrs["sw"] * scale, attrs.get("opacity"))
+
+    def text(self):
+        head = '<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">' % (
+            self.w, self.h, self.w, self.h)
+        return "\n".join([head] + self.items + ["</svg>"]) + "\n"
+
+
+def wavy(x0, x1, base, amp, waves, rng, step=40, h=None):
+    """A ridge line from x0 to x1: summed sines with seeded phases."""
+    phases = [(rng.uniform(0, 6.28), w, a) for w, a in zip(waves, amp)]
+    pts = []
+    x = x0
+    while x <= x1 + 0.1:
+        y = base + sum(a * math.sin(ph + 2 * math.pi * x / w) for ph, w, a in phases)
+        pts.append((x, y))
+        x += step
+    return pts
+
+
+# --------------------------------------------------------------------------
+# The field
+
+def sky(rng):
+    s = Svg(2400, 1200)
+    s.bands(0, 0, 2400, 1200, [(0, "#7fb6e6"), (0.55, "#bcdcf0"), (1, "#f3e3bf")], 40)
+    s.circle(1850, 240, 110, "#fff4c8", opacity=0.35)
+    s.circle(1850, 240, 70, "#fff7da")
+    for cx, cy, k in ((400, 220, 1.0), (1100, 150, 0.8), (1500, 330, 0.6), (2150, 420, 0.7), (250, 480, 0.5)):
+        for dx, dy, r in ((0, 0, 60), (70, 10, 48), (-65, 15, 44), (30, -30, 46), (-20, 20, 50)):
+            s.circle(cx + dx * k * 1.6, cy + dy * k, r * k * 1.3, "#ffffff", opacity=0.85)
+    far = wavy(0, 2400, 840, (38, 18), (900, 330), rng)
+    s.poly([(0, 1200)] + far + [(2400, 1200)], "#9fb8c9")
+    near = wavy(0, 2400, 930, (30, 14), (700, 260), rng)
+    s.poly([(0, 1200)] + near + [(2400, 1200)], "#8fae8f")
+    return s
+
+
+def hills(rng):
+    w, h = 4400, 120  # 40 pixels per unit: 110 x 3 units, far off, so everything on it is small
+    s = Svg(w, h)
+    ridge = wavy(0, w, 50, (18, 8, 3), (1300, 520, 160), rng, step=20)
+    s.poly([(0, h)] + ridge + [(w, h)], "#86ab70")
+    s.poly([(0, h)] + [(x, y + 26) for x, y in ridge] + [(w, h)], "#77a062")
+    for i in range(90):
+        x = rng.uniform(20, w - 20)
+        base = min(y for xx, y in ridge if abs(xx - x) < 20) + rng.uniform(6, 30)
+        r = rng.uniform(4, 7)
+        s.rect(x - 1, base - 2, 2, 6, "#5b4330")
+        s.circle(x, base - r, r, "#5f8a4d", stroke=OUTLINE, sw=1)
+        s.circle(x - r * 0.3, base - r * 1.25, r * 0.45, "#78a262")
+    for x in (700, 2300, 3600):
+        y = min(yy for xx, yy in ridge if abs(xx - x) < 20) + 5
+        s.rect(x - 9, y - 16, 18, 16, "#b9ad9a", stroke=OUTLINE, sw=1.2)
+        s.poly([(x - 12, y - 16), (x, y - 27), (x + 12, y - 16)], "#8b5a42", stroke=OUTLINE, sw=1.2)
+        s.rect(x - 2.5, y - 9, 5, 9, "#5b4330")
+    return s
+
+
+def ground(rng):
+    w, h = 4400, 200  # 110 x 5 units at 40 pixels per unit
+    s = Svg(w, h)
+    top = wavy(0, w, 10, (3, 2), (400, 90), rng, step=20)
+    s.poly([(0, h)] + top + [(w, h)], "#8fbf5e")
+    s.bands(0, 20, w, h - 20, [(0, "#8fbf5e"), (0.5, "#7fb050"), (1, "#6a9a40")], 12)
+    s.line(top, "#a9d36f", 4)
+    track = wavy(0, w, 108, (5, 3), (700, 200), rng, step=20)
+    lower = [(x, y + 30) for x, y in reversed(track)]
+    s.poly(track + lower, "#b9a173", opacity=0.55)
+    for i in range(420):
+        x, y = rng.uniform(0, w), rng.uniform(22, h - 6)
+        c = "#5f8f3a" if rng.random() < 0.6 else "#9ccb63"
+        s.line([(x - 3, y + 4), (x, y - 5), (x + 3, y + 4)], c, 1.6)
+    for i in range(60):
+        x, y = rng.uniform(0, w), rng.uniform(30, h - 10)
+        r = rng.uniform(2.5, 5)
+        s.poly([(x - r, y + r * 0.6), (x - r * 0.6, y - r * 0.6), (x + r * 0.7, y - r * 0.5), (x + r, y + r * 0.6)],
+               "#a29a8c", stroke=OUTLINE, sw=1.2)
+    for i in range(40):
+        x, y = rng.uniform(0, w), rng.uniform(24, h - 10)
+        s.circle(x, y, 2.2, rng.choice(["#f4e36b", "#ffffff", "#e98fb0"]))
+    return s
+
+
+# --------------------------------------------------------------------------
+# Structures
+
+def statue(team, fallen=False):
+    t = TEAM[team]
+    stone, shade, light = "#b9b4aa", "#8f8a80", "#dcd8cf"
+    if not fallen:
+        s = Svg(300, 460)
+        s.poly([(40, 460), (260, 460), (245, 380), (55, 380)], shade, stroke=OUTLINE)
+        s.rect(70, 300, 160, 84, stone, stroke=OUTLINE, rx=4)
+        s.rect(70, 300, 40, 84, shade)
+        s.rect(90, 322, 120, 40, t["main"], stroke=OUTLINE, sw=2.4, rx=3)
+        s.poly([(150, 330), (168, 342), (150, 354), (132, 342)], t["emblem"], stroke=OUTLINE, sw=1.6)
+        # the figure: a warrior with a raised sword
+        s.poly([(112, 300), (188, 300), (180, 210), (120, 210)], stone, stroke=OUTLINE)
+        s.poly([(120, 210), (180, 210), (186, 130), (114, 130)], stone, stroke=OUTLINE)
+        s.poly([(114, 130), (138, 130), (140, 210), (120, 210)], shade)
+        s.poly([(160, 210), (200, 150), (214, 160), (178, 226)], light, stroke=OUTLINE, sw=2.4)
+        s.circle(150, 104, 28, stone, stroke=OUTLINE)
+        s.poly([(122, 98), (150, 70), (178, 98)], t["main"], stroke=OUTLINE, sw=2.4)
+        s.poly([(182, 140), (228, 70), (236, 76), (192, 146)], "#d7dde4", stroke=OUTLINE, sw=2.4)
+        s.rect(176, 132, 26, 8, "#dcae48", stroke=OUTLINE, sw=2)
+        s.poly([(96, 170), (120, 150), (126, 250), (92, 232)], t["main"], stroke=OUTLINE, sw=2.4)
+        s.line([(150, 300), (150, 212)], shade, 2)
+        return s
+    s = Svg(420, 220)
+    s.poly([(30, 220), (390, 220), (380, 180), (40, 180)], shade, stroke=OUTLINE)
+    for x, y, r in ((70, 170, 26), (120, 176, 18), (330, 172, 22), (360, 182, 14), (250, 184, 16)):
+        s.circle(x, y, r, stone, stroke=OUTLINE, sw=2.4)
+    s.poly([(120, 170), (300, 150), (306, 120), (124, 136)], stone, stroke=OUTLINE)
+    s.poly([(300, 150), (346, 150), (352, 116), (306, 120)], shade, stroke=OUTLINE)
+    s.circle(92, 146, 26, stone, stroke=OUTLINE)
+    s.poly([(150, 140), (250, 132), (252, 150), (152, 158)], t["main"], stroke=OUTLINE, sw=2.4)
+    s.poly([(40, 110), (96, 118), (94, 126), (40, 120)], "#d7dde4", stroke=OUTLINE, sw=2.2)
+    return s
+
+
+def wall():
+    s = Svg(150, 330)
+    wood, shade = "#8a5a35", "#65401f"
+    for i, x in enumerate((12, 42, 72, 102)):
+        top = 30 + (i % 2) * 14
+        s.poly([(x, 290), (x, top + 18), (x + 15, top), (x + 30, top + 18), (x + 30, 290)], wood, stroke=OUTLINE)
+        s.rect(x, top + 18, 9, 272 - top, shade)
+    for y in (120, 220):
+        s.rect(6, y, 138, 16, "#6a4128", stroke=OUTLINE, rx=3)
+    s.poly([(0, 330), (150, 330), (142, 282), (8, 282)], "#9a958b", stroke=OUTLINE)
+    for x in (30, 75, 118):
+        s.line([(x, 286), (x - 4, 326)], "#77736b", 2)
+    return s
+
+
+def mine(rng):
+    s = Svg(240, 150)
+    gold = gs.metal("gold")
+    s.poly([(6, 150), (30, 96), (80, 60), (150, 52), (206, 84), (234, 150)], "#8a7d6a", stroke=OUTLINE)
+    s.poly([(6, 150), (30, 96), (80, 60), (96, 150)], "#6f6454")
+    for i in range(16):
+        x = rng.uniform(50, 200)
+        y = rng.uniform(70, 135)
+        r = rng.uniform(7, 13)
+        pts = [(x + r * math.cos(a), y + r * 0.75 * math.sin(a)) for a in [k * math.pi / 3 + 0.3 for k in range(6)]]
+        s.poly(pts, gold["main"], stroke=OUTLINE, sw=2)
+        s.poly([(x - r * 0.4, y - r * 0.3), (x + r * 0.1, y - r * 0.6), (x + r * 0.3, y - r * 0.1)], gold["light"])
+    for x, y in ((96, 58), (170, 64), (126, 98)):
+        gs_star = gs.star_points(x, -y, 7, 2.5)
+        s.poly([(px, -py) for px, py in gs_star], "#fff6c9")
+    return s
+
+
+# --------------------------------------------------------------------------
+# Markers, bars, icons, effects
+
+def star(colour):
+    s = Svg(64, 64)
+    pts = [(32 + x, 33 - y) for x, y in gs.star_points(0, 0, 27, 11.5)]
+    s.poly([(x + 3, y + 4) for x, y in pts], "#221e2b", opacity=0.35)
+    s.poly(pts, colour["main"], stroke=OUTLINE, sw=3)
+    s.poly([(32 + x, 33 - y) for x, y in gs.star_points(-4, 5, 6, 2.6)], colour["light"])
+    return s
+
+
+def bar_frame():
+    s = Svg(120, 24)
+    s.rect(1.5, 1.5, 117, 21, "#221e2b", rx=6, stroke="#f2f0ea", sw=2)
+    return s
+
+
+def bar_fill():
+    s = Svg(112, 16)
+    s.rect(0, 0, 112, 16, "#ffffff", rx=4)
+    s.rect(0, 10, 112, 6, "#d8d8d8", rx=3)
+    return s
+
+
+def icon_slow():
+    s = Svg(48, 48)
+    s.circle(24, 24, 21, "#2f6f9f", stroke=OUTLINE, sw=3)
+    for a in range(0, 180, 60):
+        c, si = math.cos(math.radians(a)), math.sin(math.radians(a))
+        s.line([(24 - 14 * c, 24 - 14 * si), (24 + 14 * c, 24 + 14 * si)], "#e8f6ff", 3.2)
+    s.circle(24, 24, 3.5, "#e8f6ff")
+    return s
+
+
+def icon_burn():
+    s = Svg(48, 48)
+    s.circle(24, 24, 21, "#8f2a1c", stroke=OUTLINE, sw=3)
+    s.poly([(24, 7), (33, 22), (34, 32), (24, 40), (14, 32), (15, 21), (20, 26)], "#f08a2a", stroke=OUTLINE, sw=2)
+    s.poly([(24, 20), (29, 29), (24, 36), (19, 30)], "#ffd35a")
+    return s
+
+
+def icon_poison():
+    s = Svg(48, 48)
+    s.circle(24, 24, 21, "#3f6b2a", stroke=OUTLINE, sw=3)
+    s.poly([(24, 8), (33, 26), (30, 36), (18, 36), (15, 26)], "#9be05a", stroke=OUTLINE, sw=2)
+    s.circle(20, 27, 3, "#e7ffd0")
+    return s
+
+
+def blood(rng):
+    s = Svg(64, 64)
+    s.circle(32, 32, 14, "#a8182a")
+    for i in range(9):
+        a = rng.uniform(0, 6.28)
+        d = rng.uniform(14, 26)
+        s.circle(32 + d * math.cos(a), 32 + d * math.sin(a), rng.uniform(3, 6), "#a8182a")
+    s.circle(27, 27, 4, "#d84a5a")
+    return s
+
+
+def drop(colour, light):
+    s = Svg(24, 32)
+    s.poly([(12, 2), (20, 18), (18, 26), (12, 30), (6, 26), (4, 18)], colour, stroke=OUTLINE, sw=1.6)
+    s.circle(10, 20, 2.5, light)
+    return s
+
+
+def spark():
+    s = Svg(64, 64)
+    s.poly([(32 + x, 32 - y) for x, y in gs.star_points(0, 0, 30, 6, 4, 45)], "#fff1a8", opacity=0.9)
+    s.poly([(32 + x, 32 - y) for x, y in gs.star_points(0, 0, 18, 4, 4, 0)], "#ffffff")
+    return s
+
+
+def ground_slam():
+    s = Svg(256, 96)
+    s.poly(gs.ellipse(128, 60, 122, 30, 64), "#c9b48a", opacity=0.55)
+    s.poly(gs.ellipse(128, 60, 92, 21, 64), "#e6d6b0", opacity=0.6)
+    for x, y, r in ((40, 46, 14), (80, 34, 18), (128, 28, 22), (176, 34, 18), (216, 46, 14)):
+        s.circle(x, y, r, "#d8c7a2", opacity=0.8)
+    for x, y in ((60, 20), (100, 10), (156, 12), (196, 22)):
+        s.poly([(x - 5, y + 4), (x, y - 4), (x + 6, y + 3)], "#8a7d6a", stroke=OUTLINE, sw=1.5)
+    return s
+
+
+def dust():
+    s = Svg(64, 64)
+    for x, y, r in ((24, 36, 16), (40, 34, 14), (32, 24, 13)):
+        s.circle(x, y, r, "#d8c7a2", opacity=0.75)
+    return s
+
+
+def stone_chip():
+    s = Svg(32, 32)
+    s.poly([(4, 22), (10, 6), (24, 4), (29, 18), (18, 29)], "#a29a8c", stroke=OUTLINE, sw=2)
+    s.poly([(10, 6), (24, 4), (18, 12)], "#c9c2b5")
+    return s
+
+
+def snowflake():
+    s = Svg(48, 48)
+    for a in range(0, 180, 60):
+        c, si = math.cos(math.radians(a)), math.sin(math.radians(a))
+        s.line([(24 - 20 * c, 24 - 20 * si), (24 + 20 * c, 24 + 20 * si)], "#2f6f9f", 6)
+        s.line([(24 - 20 * c, 24 - 20 * si), (24 + 20 * c, 24 + 20 * si)], "#e8f6ff", 3)
+    return s
+
+
+def scorch():
+    s = Svg(200, 64)
+    s.poly(gs.ellipse(100, 32, 96, 26, 64), "#2e2620", opacity=0.55)
+    s.poly(gs.ellipse(100, 32, 60, 16, 64), "#1d1712", opacity=0.6)
+    return s
+
+
+def shockwave():
+    s = Svg(128, 128)
+    ring = gs.circle(64, 64, 60, 64) + list(reversed(gs.circle(64, 64, 48, 64)))
+    s.poly(ring, "#e2f8ff", opacity=0.7)
+    s.circle(64, 64, 40, "#8fdcf2", opacity=0.25)
+    return s
+
+
+def coin():
+    g = gs.metal("gold")
+    s = Svg(32, 32)
+    s.circle(16, 16, 13, g["main"], stroke=OUTLINE, sw=2.4)
+    s.circle(16, 16, 8, g["shade"])
+    s.line([(11, 11), (15, 9)], g["light"], 2)
+    return s
+
+
+def glow():
+    s = Svg(64, 64)
+    for r, o in ((30, 0.25), (20, 0.45), (10, 0.8)):
+        s.circle(32, 32, r, "#fff6c9", opacity=o)
+    return s
+
+
+# --------------------------------------------------------------------------
+# Interface
+
+def panel():
+    s = Svg(96, 96)
+    s.rect(2, 2, 92, 92, "#2c2a38", rx=14, stroke="#c9a86b", sw=3)
+    s.rect(8, 8, 80, 80, "#353243", rx=10)
+    return s
+
+
+def button(face, rim, light):
+    s = Svg(96, 64)
+    s.rect(2, 4, 92, 58, rim, rx=14, stroke=OUTLINE, sw=3)
+    s.rect(2, 2, 92, 52, face, rx=14, stroke=OUTLINE, sw=3)
+    s.rect(12, 8, 72, 10, light, rx=5, opacity=0.7)
+    return s
+
+
+def scroll_sprite():
+    s = Svg(256, 320)
+    s.bands(20, 30, 216, 260, [(0, "#ecd6a4"), (0.5, "#fbf0d2"), (1, "#ecd6a4")], 16, vertical=False)
+    s.rect(20, 30, 216, 260, "none", stroke=OUTLINE, sw=3)
+    for y in (18, 302):
+        s.rect(6, y - 16, 244, 32, "#c9a86b", rx=16, stroke=OUTLINE, sw=3)
+        s.rect(6, y - 16, 244, 10, "#e3c98e", rx=5)
+        for x in (0, 250):
+            s.circle(x + 3, y, 10, "#8a5a35", stroke=OUTLINE, sw=2.4)
+    s.line([(40, 60), (216, 60)], "#d9c08a", 2)
+    s.line([(40, 260), (216, 260)], "#d9c08a", 2)
+    return s
+
+
+def icon_gold():
+    g = gs.metal("gold")
+    s = Svg(64, 64)
+    for x, y in ((22, 40), (42, 40), (32, 24)):
+        s.poly(gs.ellipse(x, y + 4, 14, 6, 24), g["shade"], stroke=OUTLINE, sw=2.4)
+        s.poly(gs.ellipse(x, y, 14, 6, 24), g["main"], stroke=OUTLINE, sw=2.4)
+        s.line([(x - 6, y - 1), (x + 2, y - 2)], g["light"], 2)
+    return s
+
+
+def icon_population():
+    s = Svg(64, 64)
+    for x, c in ((22, "#8eaac3"), (42, "#5f7c97")):
+        s.circle(x, 22, 10, c, stroke=OUTLINE, sw=2.6)
+        s.poly([(x - 14, 58), (x - 12, 38), (x, 33), (x + 12, 38), (x + 14, 58)], c, stroke=OUTLINE, sw=2.6)
+    return s
+
+
+def stance(kind):
+    s = Svg(80, 80)
+    colours = {"Garrison": "#5f7c97", "Defend": "#c9a86b", "Attack": "#b3283c"}
+    s.circle(40, 40, 36, colours[kind], stroke=OUTLINE, sw=3)
+    s.circle(40, 40, 29, "#2c2a38", opacity=0.35)
+    steel = gs.metal("steel")
+    if kind == "Garrison":
+        s.rect(20, 34, 40, 26, "#b9b4aa", stroke=OUTLINE, sw=2.4)
+        for x in (20, 32, 44):
+            s.rect(x, 24, 8, 12, "#b9b4aa", stroke=OUTLINE, sw=2.4)
+        s.rect(35, 44, 10, 16, "#5b4330")
+    elif kind == "Defend":
+        pts = [(24, 22), (56, 22), (56, 40), (40, 60), (24, 40)]
+        s.poly(pts, steel["main"], stroke=OUTLINE, sw=2.6)
+        s.poly([(40, 22), (56, 22), (56, 40), (40, 60)], steel["shade"])
+        s.line([(40, 26), (40, 54)], "#f2f0ea", 2.4)
+    else:
+        for a in (45, 135):
+            c, si = math.cos(math.radians(a)), math.sin(math.radians(a))
+            s.line([(40 - 22 * c, 40 + 22 * si), (40 + 22 * c, 40 - 22 * si)], OUTLINE, 8)
+            s.line([(40 - 22 * c, 40 + 22 * si), (40 + 22 * c, 40 - 22 * si)], steel["light"], 4)
+    return s
+
+
+PORTRAIT_KIND = {k["skeleton"]: k for k in gs.KINDS}
+
+
+def portrait(name):
+    """A build button's face: the kind's head, headgear and weapon."""
+    kind = PORTRAIT_KIND[name]
+    p = kind["proportions"]
+    m = dict(gs.MATERIALS)
+    m.update(kind["materials"])
+    t = gs.TEAMS["friendly"]
+    s = Svg(128, 128)
+    s.rect(3, 3, 122, 122, "#d9e3ec", rx=18, stroke=OUTLINE, sw=4)
+    s.rect(9, 9, 110, 60, "#eef3f7", rx=14)
+    scale = 1.75 * 34.0 / p["head"]
+    hx, hy = 58, 88
+    weapon = kind["slots"]["weapon"]["attachments"][0]
+    _, drawer, arg, _ = weapon
+    # grip, angle and size of the weapon shown beside the head
+    wx, wy, wrot, wscale = {"Miner": (88, 120, 62, 1.15), "Zazuvevero": (86, 122, 64, 1.3),
+                            "Archer": (96, 78, 10, 1.45), "Revorazo": (78, 124, 64, 0.72),
+                            "Vudarero": (98, 124, 86, 0.95), "Giant": (84, 124, 60, 1.0)}[name]
+    s.part(drawer(p, m, t, arg), wx, wy, wscale, wrot)
+    s.part(gs.draw_unit_torso(p, m, t, kind["torso"]), hx - 2, hy + 50, scale * 0.95)
+    s.part(gs.draw_unit_head(p, m, kind["head"]), hx, hy, scale)
+    helm = kind["slots"].get("helm")
+    if helm:
+        att = [a for a in helm["attachments"] if a[0] == helm["setup"]][0]
+        s.part(att[1](p, m, t, att[2]), hx, hy, scale)
+    s.rect(3, 3, 122, 122, "none", rx=18, stroke=OUTLINE, sw=4)
+    return s
+
+
+def catalogue_entries():
+    """(path, builder, (width, height) in pixels, pixels per unit, pivot, border, note)."""
+    rng = random.Random
+    e = [
+        ("Field/Sky", lambda: sky(rng(1)), (2400, 1200), 100, (0.5, 0.5), None,
+         "daylight sky with far hills; follows the camera (layer Background)"),
+        ("Field/Hills", lambda: hills(rng(2)), (4400, 120), 40, (0.5, 0), None,
+         "middleground hills, trees and farms along the whole field; its bottom edge at the horizon"),
+        ("Field/Ground", lambda: ground(rng(3)), (4400, 200), 40, (0.5, 1), None,
+         "grass strip the units stand on, with a worn track; its top edge just above BATTLEFIELD_TOP"),
+        ("Structures/StatueFriendly", lambda: statue("friendly"), (300, 460), 100, (0.5, 0), None,
+         "the player's statue on its plinth"),
+        ("Structures/StatueEnemy", lambda: statue("enemy"), (300, 460), 100, (0.5, 0), None, "the enemy's statue"),
+        ("Structures/StatueFriendlyFallen", lambda: statue("friendly", True), (420, 220), 100, (0.5, 0), None,
+         "the player's statue toppled into pieces"),
+        ("Structures/StatueEnemyFallen", lambda: statue("enemy", True), (420, 220), 100, (0.5, 0), None,
+         "the enemy's statue toppled into pieces"),
+        ("Structures/Wall", wall, (150, 330), 100, (0.5, 0), None, "palisade on a stone footing"),
+        ("Structures/Mine", lambda: mine(rng(4)), (240, 150), 100, (0.5, 0), None,
+         "gold heap; scale it down as it empties"),
+        ("Markers/Star", lambda: star(gs.metal("gold")), (64, 64), 100, (0.5, 0.5), None,
+         "selection star of the player's unit"),
+        ("Markers/StarEnemy", lambda: star(gs.STAR_COLOURS["StarEnemy"]), (64, 64), 100, (0.5, 0.5), None,
+         "selection star of an enemy's controlled unit"),
+        ("Health/BarFrame", bar_frame, (120, 24), 100, (0.5, 0.5), {"left": 8, "right": 8, "top": 8, "bottom": 8},
+         "9-slice frame of the health bar"),
+        ("Health/BarFill", bar_fill, (112, 16), 100, (0, 0.5), {"left": 5, "right": 5, "top": 5, "bottom": 5},
+         "white fill, tinted by the bar colour; pivot on its left edge"),
+        ("Health/IconSlow", icon_slow, (48, 48), 100, (0.5, 0.5), None, "status icon: slowed"),
+        ("Health/IconBurn", icon_burn, (48, 48), 100, (0.5, 0.5), None, "status icon: burning"),
+        ("Health/IconPoison", icon_poison, (48, 48), 100, (0.5, 0.5), None, "status icon: poisoned"),
+        ("Effects/Blood", lambda: blood(rng(5)), (64, 64), 100, (0.5, 0.5), None, "blood splash"),
+        ("Effects/BloodDrop", lambda: drop("#a8182a", "#d84a5a"), (24, 32), 100, (0.5, 0.5), None,
+         "blood particle"),
+        ("Effects/Spark", spark, (64, 64), 100, (0.5, 0.5), None, "spark of a blocked blow or a pickaxe"),
+        ("Effects/GroundSlam", ground_slam, (256, 96), 100, (0.5, 0.3), None, "dust ring of a giant's blow"),
+        ("Effects/Dust", dust, (64, 64), 100, (0.5, 0.5), None, "dust puff particle"),
+        ("Effects/Stone", stone_chip, (32, 32), 100, (0.5, 0.5), None, "stone debris particle"),
+        ("Effects/SnowFlake", snowflake, (48, 48), 100, (0.5, 0.5), None, "slow effect over a unit"),
+        ("Effects/Scorch", scorch, (200, 64), 100, (0.5, 0.5), None, "scorch mark of the stun blast"),
+        ("Effects/Shockwave", shockwave, (128, 128), 100, (0.5, 0.5), None, "ring of the stun blast"),
+        ("Effects/Coin", coin, (32, 32), 100, (0.5, 0.5), None, "gold coin particle (drop-off, mine)"),
+        ("Effects/Glow", glow, (64, 64), 100, (0.5, 0.5), None, "soft light particle (spawn, summon)"),
+        ("Ui/Panel", panel, (96, 96), 100, (0.5, 0.5), {"left": 24, "right": 24, "top": 24, "bottom": 24},
+         "9-slice battle panel"),
+        ("Ui/Button", lambda: button("#e8d6a8", "#a98a52", "#fff6dc"), (96, 64), 100, (0.5, 0.5),
+         {"left": 22, "right": 22, "top": 20, "bottom": 22}, "9-slice button, normal"),
+        ("Ui/ButtonPressed", lambda: button("#c9b07a", "#8a6d3c", "#e8d6a8"), (96, 64), 100, (0.5, 0.5),
+         {"left": 22, "right": 22, "top": 20, "bottom": 22}, "9-slice button, pressed"),
+        ("Ui/ButtonDisabled", lambda: button("#a8a49c", "#77736b", "#c9c5bc"), (96, 64), 100, (0.5, 0.5),
+         {"left": 22, "right": 22, "top": 20, "bottom": 22}, "9-slice button, disabled"),
+        ("Ui/Scroll", scroll_sprite, (256, 320), 100, (0.5, 0.5), {"left": 30, "right": 30, "top": 64, "bottom": 64},
+         "the start scroll, 9-slice parchment with rolled ends"),
+        ("Ui/IconGold", icon_gold, (64, 64), 100, (0.5, 0.5), None, "gold counter icon"),
+        ("Ui/IconPopulation", icon_population, (64, 64), 100, (0.5, 0.5), None, "population counter icon"),
+        ("Ui/StanceGarrison", lambda: stance("Garrison"), (80, 80), 100, (0.5, 0.5), None, "stance toggle: garrison"),
+        ("Ui/StanceDefend", lambda: stance("Defend"), (80, 80), 100, (0.5, 0.5), None, "stance toggle: defend"),
+        ("Ui/StanceAttack", lambda: stance("Attack"), (80, 80), 100, (0.5, 0.5), None, "stance toggle: attack"),
+    ]
+    for name in ("Miner", "Zazuvevero", "Archer", "Revorazo", "Vudarero", "Giant"):
+        e.append(("Portraits/" + name, (lambda n: lambda: portrait(n))(name), (128, 128), 100, (0.5, 0.5), None,
+                  "build button portrait"))
+    return e
+
+
+def catalogue():
+    """(group, [(content path, size in world units, note)]) for the README."""
+    groups = {}
+    for path, _, px, ppu, _, _, note in catalogue_entries():
+        groups.setdefault(path.split("/")[0], []).append(
+            ("Sprites/Battle/" + path, (px[0] / ppu, px[1] / ppu), note))
+    return list(groups.items())
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", default=DEFAULT_OUT, help="output folder (default content/Sprites/Battle)")
+    args = ap.parse_args()
+    if os.path.isdir(args.out):
+        shutil.rmtree(args.out)
+    for path, build, px, ppu, pivot, border, _ in catalogue_entries():
+        svg = build()
+        assert (svg.w, svg.h) == px, path
+        target = os.path.join(args.out, *path.split("/"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target + ".svg", "w", newline="\n") as fh:
+            fh.write(svg.text())
+        side = {"pixelsPerUnit": ppu, "pivot": [pivot[0], pivot[1]]}
+        if border:
+            side["border"] = border
+        if px[0] <= 256 and px[1] <= 256:
+            side["scale"] = 2  # small art stays crisp when the camera zooms
+        with open(target + ".sprite.json", "w", newline="\n") as fh:
+            fh.write(json.dumps(side) + "\n")
+    print("wrote %d sprites into %s" % (len(catalogue_entries()), args.out))
+
+
+if __name__ == "__main__":
+    main()
