@@ -1,6 +1,7 @@
 // A rendered frame at battle scale: 500 sprites on the stage layer, sorted by depth, drawn
-// offscreen at 1280x720 with the software renderer; and the same frame without rasterising,
-// which is what sorting and batching cost on their own.
+// offscreen at 1280x720 with the software renderer; the same frame without rasterising, which
+// is what sorting and batching cost on their own; and the floor: the same coverage drawn with
+// plain SDL calls (PlainSdlFloor.hpp), on its own and taking turns with the frame.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainSdlFloor.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/core/Core.hpp"
 #include "engine/render/Camera.hpp"
@@ -78,12 +80,50 @@ void Report(benchmark::State& state) {
 // The whole frame: updates, sorting, batching and software rasterisation.
 void BM_SpriteFrameOffscreen(benchmark::State& state) {
     SetUp(static_cast<int>(state.range(0)), true);
-    engine::Engine::Tick(1.0f / 60.0f);  // uploads the textures
-    for (auto _ : state) engine::Engine::Tick(1.0f / 60.0f);
+    auto* render = engine::RenderSystem::instance();
+    for (int i = 0; i < 3; ++i) {  // uploads the textures and warms the caches
+        engine::Engine::Tick(1.0f / 60.0f);
+        floorbench::DrawFrame(*render);
+    }
+    for (auto _ : state) {
+        engine::Engine::Tick(1.0f / 60.0f);
+        floorbench::DrawFrame(*render);
+    }
     Report(state);
     engine::Engine::Shutdown();
 }
 BENCHMARK(BM_SpriteFrameOffscreen)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The floor of that frame: its coverage drawn with plain SDL calls.
+void BM_SpriteFloorPlainSdl(benchmark::State& state) {
+    SetUp(static_cast<int>(state.range(0)), true);
+    engine::Engine::Tick(1.0f / 60.0f);
+    const floorbench::RecordedFrame frame = floorbench::Record(*engine::RenderSystem::instance());
+    engine::Engine::Shutdown();
+    floorbench::RunFloor(state, frame);
+}
+BENCHMARK(BM_SpriteFloorPlainSdl)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The frame and its floor in turns: "over_floor" is the frame's time over the floor's.
+void BM_SpriteFrameOverFloor(benchmark::State& state) {
+    SetUp(static_cast<int>(state.range(0)), true);
+    auto* render = engine::RenderSystem::instance();
+    engine::Engine::Tick(1.0f / 60.0f);
+    const floorbench::RecordedFrame frame = floorbench::Record(*render);
+    for (int i = 0; i < 3; ++i) {
+        engine::Engine::Tick(1.0f / 60.0f);
+        floorbench::DrawFrame(*render);
+    }
+    floorbench::RunAgainstFloor(
+        state,
+        [render] {
+            engine::Engine::Tick(1.0f / 60.0f);
+            floorbench::DrawFrame(*render);
+        },
+        frame);
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_SpriteFrameOverFloor)->Arg(500)->Unit(benchmark::kMillisecond);
 
 // Culling, sorting and batching alone: the frame drawn into the null device.
 void BM_SpriteFrameWithoutRaster(benchmark::State& state) {

@@ -1,7 +1,9 @@
 // A menu-heavy frame: 500 sprites under a full overlay canvas (panels, a grid of 60 buttons with
 // labels, a masked scroll list of 20 items), drawn offscreen at 1280x720 with the software
 // renderer. Variants: the UI alone, the UI with a HUD text that changes every frame, and the UI
-// update without rasterising (layout, hit tests and state only).
+// update without rasterising (layout, hit tests and state only); and the floors of the first
+// two, their coverage drawn with plain SDL calls (PlainSdlFloor.hpp), on their own and taking
+// turns with the frames.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainSdlFloor.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/core/Core.hpp"
 #include "engine/render/Camera.hpp"
@@ -170,7 +173,31 @@ void SetUp(int sprites, bool offscreen) {
     barImage->imageType = ImageType::SLICED;
     hud = Label(bar, "Gold: 0", 24);
 
-    for (int i = 0; i < 3; ++i) Engine::Tick(1.0f / 60.0f);  // lay out and warm the glyph caches
+    for (int i = 0; i < 3; ++i) {  // lay out and warm the glyph caches
+        Engine::Tick(1.0f / 60.0f);
+        if (offscreen) floorbench::DrawFrame(*RenderSystem::instance());
+    }
+}
+
+// A frame as the offscreen benchmarks measure it: the update, then the frame drawn.
+void Frame() {
+    Engine::Tick(1.0f / 60.0f);
+    floorbench::DrawFrame(*RenderSystem::instance());
+}
+
+void Floor(benchmark::State& state, int sprites) {
+    SetUp(sprites, true);
+    const floorbench::RecordedFrame frame = floorbench::Record(*RenderSystem::instance());
+    Engine::Shutdown();
+    floorbench::RunFloor(state, frame);
+}
+
+void OverFloor(benchmark::State& state, int sprites) {
+    SetUp(sprites, true);
+    const floorbench::RecordedFrame frame = floorbench::Record(*RenderSystem::instance());
+    Frame();
+    floorbench::RunAgainstFloor(state, Frame, frame);
+    Engine::Shutdown();
 }
 
 void Report(benchmark::State& state) {
@@ -182,7 +209,7 @@ void Report(benchmark::State& state) {
 // 500 sprites and the full canvas, rasterised.
 void BM_SpritesAndUiOffscreen(benchmark::State& state) {
     SetUp(500, true);
-    for (auto _ : state) Engine::Tick(1.0f / 60.0f);
+    for (auto _ : state) Frame();
     Report(state);
     Engine::Shutdown();
 }
@@ -191,11 +218,25 @@ BENCHMARK(BM_SpritesAndUiOffscreen)->Unit(benchmark::kMillisecond);
 // The canvas alone, rasterised.
 void BM_UiOffscreen(benchmark::State& state) {
     SetUp(0, true);
-    for (auto _ : state) Engine::Tick(1.0f / 60.0f);
+    for (auto _ : state) Frame();
     Report(state);
     Engine::Shutdown();
 }
 BENCHMARK(BM_UiOffscreen)->Unit(benchmark::kMillisecond);
+
+// The floors: the coverage of those two frames drawn with plain SDL calls.
+void BM_SpritesAndUiFloorPlainSdl(benchmark::State& state) { Floor(state, 500); }
+BENCHMARK(BM_SpritesAndUiFloorPlainSdl)->Unit(benchmark::kMillisecond);
+
+void BM_UiFloorPlainSdl(benchmark::State& state) { Floor(state, 0); }
+BENCHMARK(BM_UiFloorPlainSdl)->Unit(benchmark::kMillisecond);
+
+// Each frame and its floor in turns: "over_floor" is the frame's time over the floor's.
+void BM_SpritesAndUiOverFloor(benchmark::State& state) { OverFloor(state, 500); }
+BENCHMARK(BM_SpritesAndUiOverFloor)->Unit(benchmark::kMillisecond);
+
+void BM_UiOverFloor(benchmark::State& state) { OverFloor(state, 0); }
+BENCHMARK(BM_UiOverFloor)->Unit(benchmark::kMillisecond);
 
 // The canvas with a HUD text that changes every frame (its layout is rebuilt each time).
 void BM_UiWithChangingHudText(benchmark::State& state) {
@@ -203,7 +244,7 @@ void BM_UiWithChangingHudText(benchmark::State& state) {
     int gold = 0;
     for (auto _ : state) {
         hud->SetText("Gold: " + std::to_string(++gold));
-        Engine::Tick(1.0f / 60.0f);
+        Frame();
     }
     Report(state);
     Engine::Shutdown();

@@ -8,6 +8,7 @@
 //   - null:      draws nothing (headless runs and most tests).
 // Code above the device normally goes through RenderBatch rather than calling it directly.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,6 +61,13 @@ public:
     virtual void DestroyTexture(TextureHandle texture) = 0;
     // Number of live textures (for tests of texture lifetime).
     virtual int textureCount() const = 0;
+    // Copies the device keeps of texture areas as they are drawn (the software renderer's
+    // pre-stretched, pre-tinted pieces), and their bytes. They stay within these budgets and
+    // go with their texture.
+    static constexpr int MAX_PIECES = 4096;
+    static constexpr std::size_t MAX_PIECE_MEMORY = std::size_t{48} << 20;
+    virtual int pieceCount() const { return 0; }
+    virtual std::size_t pieceBytes() const { return 0; }
 
     // Draws triangles in device pixels. Texture 0 draws untextured (the vertex colours alone).
     // Without indices the vertices are taken three at a time.

@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.hpp"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
@@ -36,6 +37,10 @@ bool OnCameraLayers(const Renderer& r, const Camera& camera) {
 }  // namespace
 
 ENGINE_REGISTER_SYSTEM(RenderSystem, RENDER);
+ENGINE_STATIC_RESET("engine.render", [] {
+    Screen::ResetForTests();
+    RenderSettings::Reset();
+});
 
 RenderSystem::RenderSystem(const EngineOptions& options) : engineOptions(options) {
     RenderSettings::Reset();
@@ -176,14 +181,26 @@ void RenderSystem::RenderFrame(RenderDevice& target) {
     stats = FrameStats{};
     batch.ResetStatistics();
 
-    target.Clear(Color::black());
     const RectInt vp = Screen::viewport();
-    target.PushClipRect(vp);
-
     std::vector<Camera*>& cameras = cameraScratch;
     Camera::AllCameras(cameras);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras.empty()) {
+        if (!warnedNoCamera)
+            Log::Warning("Render: no enabled camera, so the game view is black (only screen-space UI draws)");
+        warnedNoCamera = true;
+    } else {
+        warnedNoCamera = false;
+    }
+
+    // The black is only seen in letterbox bars or where no camera clears; the first camera
+    // overwrites a view that fills the output anyway, and a full clear costs a whole screen.
+    const bool viewIsOutput = vp == RectInt{0, 0, target.outputWidth(), target.outputHeight()};
+    if (!viewIsOutput || cameras.empty() || cameras.front()->clearFlags != CameraClearFlags::SOLID_COLOR)
+        target.Clear(Color::black());
+    target.PushClipRect(vp);
+
     for (Camera* cam : cameras) {
         ++stats.cameras;
         if (cam->clearFlags == CameraClearFlags::SOLID_COLOR) target.FillRect(vp, cam->backgroundColor);
@@ -209,7 +226,10 @@ void RenderSystem::RenderFrame(RenderDevice& target) {
 }
 
 void RenderSystem::Render() {
-    if (!renderDevice->drawsPixels()) {
+    // Headless, nobody sees the offscreen surface between screenshots, and CaptureFrame draws
+    // the frame it saves itself.
+    const bool unseen = engineOptions.headless && std::string_view(renderDevice->kind()) == "offscreen";
+    if (!renderDevice->drawsPixels() || unseen) {
         renderDevice->BeginFrame();
         UpdateScreen(*renderDevice);
         return;

@@ -2,13 +2,15 @@
 // The render system (order 200): owns the render device chosen by the engine options, keeps
 // the registered renderers, steps particle systems in the animation phase and draws the frame
 // in the render phase:
-//   1. the output is cleared to black (the letterbox bars);
+//   1. the output is cleared to black (the letterbox bars; skipped when the view fills the
+//      output and the first camera clears it);
 //   2. each enabled camera, lowest depth first, clears the game view to its background colour
 //      (unless it clears nothing) and draws the world renderers it sees, in draw order;
 //   3. screen-space renderers (UI overlays) draw over everything, in draw order;
 //   4. the frame is presented.
-// With the null device nothing is drawn. A renderer whose Draw throws is logged and skipped;
-// the frame goes on.
+// With the null device nothing is drawn, and headless runs with the offscreen device draw only
+// the frames they capture. A scene without a camera is logged once. A renderer whose Draw
+// throws is logged and skipped; the frame goes on.
 
 #include <memory>
 #include <string>
@@ -88,6 +90,7 @@ private:
     std::vector<Camera*> cameraScratch;
     RenderBatch batch;
     FrameStats stats;
+    bool warnedNoCamera = false;
 };
 
 }  // namespace engine

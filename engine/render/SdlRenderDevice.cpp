@@ -1,5 +1,6 @@
 // The SDL_Renderer backends: a window, and the software renderer on an offscreen surface.
-// Both keep their textures in a table of handles and draw through SDL_RenderGeometry.
+// Both keep their textures in a table of handles and draw through SDL_RenderGeometry; on the
+// software renderer quads go through SoftwareQuads instead.
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -7,11 +8,14 @@
 #include <cmath>
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
+#include "engine/render/LostWindowWatch.hpp"
 #include "engine/render/RenderDevice.hpp"
+#include "engine/render/SoftwareQuads.hpp"
 
 namespace engine {
 namespace {
@@ -88,23 +92,31 @@ public:
             textures.push_back(t);
         }
         ++liveTextures;
-        return static_cast<TextureHandle>(index + 1);
+        const auto handle = static_cast<TextureHandle>(index + 1);
+        if (quads) quads->Created(handle, width, height, converted.data(), width * 4, filter);
+        return handle;
     }
 
     bool UpdateTexture(TextureHandle handle, const RectInt& area, const std::uint8_t* rgba,
                        int pitch) override {
         SDL_Texture* t = Lookup(handle);
         if (!t || !rgba || area.empty()) return false;
-        return Upload(t, area, rgba, pitch);
+        if (!Upload(t, area, rgba, pitch)) return false;
+        if (quads) quads->Updated(handle, area, converted.data(), area.width * 4);
+        return true;
     }
 
     void SetTextureFilter(TextureHandle handle, FilterMode filter) override {
-        if (SDL_Texture* t = Lookup(handle)) SDL_SetTextureScaleMode(t, ToSdl(filter));
+        SDL_Texture* t = Lookup(handle);
+        if (!t) return;
+        SDL_SetTextureScaleMode(t, ToSdl(filter));
+        if (quads) quads->FilterChanged(handle, filter);
     }
 
     void DestroyTexture(TextureHandle handle) override {
         SDL_Texture* t = Lookup(handle);
         if (!t) return;
+        if (quads) quads->Destroyed(handle);
         SDL_DestroyTexture(t);
         textures[handle - 1] = nullptr;
         freeSlots.push_back(handle - 1);
@@ -112,6 +124,8 @@ public:
     }
 
     int textureCount() const override { return liveTextures; }
+    int pieceCount() const override { return quads ? quads->pieceCount() : 0; }
+    std::size_t pieceBytes() const override { return quads ? quads->pieceBytes() : 0; }
 
     void DrawTriangles(TextureHandle handle, const RenderVertex* vertices, int vertexCount,
                        const int* indices, int indexCount, BlendMode blend) override {
@@ -124,19 +138,22 @@ public:
         } else {
             SDL_SetRenderDrawBlendMode(renderer, ToSdl(blend));
         }
-        const RenderVertex* send = vertices;
-        if (snapVertices) {
-            // The software renderer rounds each rectangle on its own, which opens one-pixel
-            // seams between neighbours (9-slices, tiles); whole-pixel corners close them.
-            snapped.assign(vertices, vertices + vertexCount);
-            for (RenderVertex& v : snapped) {
-                v.x = std::floor(v.x + 0.5f);
-                v.y = std::floor(v.y + 0.5f);
-            }
-            send = snapped.data();
+        if (!quads) {
+            SDL_RenderGeometry(renderer, t, reinterpret_cast<const SDL_Vertex*>(vertices), vertexCount,
+                               indices, indices ? indexCount : 0);
+            return;
         }
-        SDL_RenderGeometry(renderer, t, reinterpret_cast<const SDL_Vertex*>(send), vertexCount, indices,
-                           indices ? indexCount : 0);
+        // The software renderer rounds each rectangle on its own, which opens one-pixel seams
+        // between neighbours (9-slices, tiles); whole-pixel corners close them.
+        snapped.assign(vertices, vertices + vertexCount);
+        for (RenderVertex& v : snapped) {
+            v.x = std::floor(v.x + 0.5f);
+            v.y = std::floor(v.y + 0.5f);
+        }
+        RectInt visible{0, 0, outW, outH};
+        if (auto clip = clipRect()) visible = RectInt::Intersect(visible, *clip);
+        quads->Draw(handle, t, snapped.data(), vertexCount, indices, indices ? indexCount : 0, blend,
+                    visible);
     }
 
     bool ReadPixels(PixelBuffer& out, std::string* error) override {
@@ -173,6 +190,7 @@ protected:
     }
 
     void ReleaseRenderer() {
+        quads.reset();  // its textures belong to the renderer
         for (SDL_Texture* t : textures)
             if (t) SDL_DestroyTexture(t);
         textures.clear();
@@ -185,8 +203,8 @@ protected:
     // Called once the renderer exists.
     void DetectSoftware() {
         SDL_RendererInfo info;
-        snapVertices =
-            renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+        if (renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+            quads = std::make_unique<detail::SoftwareQuads>(renderer);
     }
 
     SDL_Renderer* renderer = nullptr;
@@ -213,7 +231,8 @@ private:
     std::vector<std::size_t> freeSlots;
     std::vector<std::uint8_t> converted;
     std::vector<RenderVertex> snapped;
-    bool snapVertices = false;
+    // The software renderer's own quad drawing; null on other renderers.
+    std::unique_ptr<detail::SoftwareQuads> quads;
     int liveTextures = 0;
     bool clipEmpty = false;
 };
@@ -261,6 +280,7 @@ public:
     ~WindowRenderDevice() override {
         ReleaseRenderer();
         if (window) SDL_DestroyWindow(window);
+        lostWindow.reset();  // after the window, before the display closes
         if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -284,6 +304,8 @@ public:
             if (error) *error = std::string("can't make a renderer for the window: ") + SDL_GetError();
             return false;
         }
+        // Only now: making a renderer may replace the system window behind the SDL one.
+        lostWindow = LostWindowWatch::Start(window);
         RefreshOutputSize();
         DetectSoftware();
         ResetClip();
@@ -309,6 +331,7 @@ public:
 
 private:
     SDL_Window* window = nullptr;
+    std::unique_ptr<LostWindowWatch> lostWindow;
     bool videoStarted = false;
 };
 

@@ -9,6 +9,7 @@
 
 #include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
 
 namespace engine {
@@ -62,18 +63,18 @@ std::vector<SortingLayerInfo> ReadLayers(const std::filesystem::path& file) {
     std::set<int> ids;
     for (const Json& e : (*doc)["layers"]) {
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
-            e["name"].get<std::string>().empty() || !e.contains("id") || !e["id"].is_number_integer()) {
+            e["name"].get<std::string>().empty() || !e.contains("id") || !e["id"].is_number()) {
             Log::Error(where + ": each layer needs a \"name\" and a whole-number \"id\"");
             continue;
         }
         SortingLayerInfo info;
         info.name = e["name"].get<std::string>();
-        const auto id = e["id"].get<std::int64_t>();
-        if (id < 0 || id > 1000000) {
-            Log::Error(where + ": layer '" + info.name + "' has an id out of range");
+        const values::Read<int> id = values::ReadInt(e["id"], {.min = 0, .max = 1000000});
+        if (!id) {
+            Log::Error(where + ": layer '" + info.name + "': id " + id.problem);
             continue;
         }
-        info.id = static_cast<int>(id);
+        info.id = *id;
         if (info.name == "Default" && info.id != SortingLayer::DEFAULT_ID) {
             Log::Error(where + ": \"Default\" must have id 0");
             info.id = SortingLayer::DEFAULT_ID;

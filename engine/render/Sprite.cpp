@@ -27,7 +27,7 @@ std::shared_ptr<Asset> LoadSheetAsset(const std::filesystem::path& file, const s
     detail::SpriteImportSettings s = detail::ReadSpriteSidecar(file);
     float scale = 1.0f;
     if (IsSvgFile(file)) {
-        scale = s.scale;
+        scale = texture->rasterScale();  // the sidecar's, or less where that was too large
     } else if (s.scale != 1.0f) {
         Log::ErrorOnce("Sprite " + contentPath + ": \"scale\" applies to SVG images only; ignored");
     }
@@ -51,7 +51,7 @@ std::shared_ptr<Asset> LoadSheetAsset(const std::filesystem::path& file, const s
             }
             auto sprite = Sprite::Create(texture, r, cut.pivot.value_or(s.pivot), ppu,
                                          scaled(cut.border.value_or(SpriteBorder{})));
-            sprite->SetIdentity(contentPath + "/" + cut.name);
+            sprite->SetPartIdentity(contentPath, cut.name);
             sprites.push_back(std::move(sprite));
         }
         if (sprites.empty()) {
@@ -73,10 +73,22 @@ std::shared_ptr<Asset> LoadSpriteAsset(const std::filesystem::path&, const std::
                           first->border());
 }
 
+// Content names one cut of a sheet as {"asset": "Path/Sheet", "sprite": "gem"}.
+std::shared_ptr<Asset> LoadSheetCut(std::string_view contentPath, std::string_view cut, std::string* error) {
+    auto sheet = std::dynamic_pointer_cast<SpriteSheet>(
+        Resources::LoadByType(typeid(SpriteSheet), contentPath, false));
+    std::shared_ptr<Sprite> sprite = sheet ? sheet->Find(cut) : nullptr;
+    if (!sprite && error)
+        *error = sheet ? "no sprite '" + std::string(cut) + "' in '" + std::string(contentPath) + "'"
+                       : "sprite sheet '" + std::string(contentPath) + "' not found";
+    return sprite;
+}
+
 struct SpriteLoaders {
     SpriteLoaders() {
         Resources::RegisterLoader(typeid(SpriteSheet), {".png", ".svg"}, &LoadSheetAsset);
         Resources::RegisterLoader(typeid(Sprite), {".png", ".svg"}, &LoadSpriteAsset);
+        Resources::RegisterPartLoader(typeid(Sprite), &LoadSheetCut);
     }
 };
 const SpriteLoaders spriteLoaders;

@@ -6,6 +6,8 @@
 //     auto sheet = Resources::Load<SpriteSheet>("Sprites/Demo/Tiles");
 //     auto grass = sheet->Find("grass");                          // a named cut of it
 //
+// Content names the same cut as {"asset": "Sprites/Demo/Tiles", "sprite": "grass"}.
+//
 // An optional sidecar "<image>.sprite.json" next to the image sets the pivot, the pixels per
 // unit, the border, the texture filter, an SVG's rasterisation scale, and can cut the image
 // into named sprites (content/README.render.md has the format). Resources::Load<Sprite> of a

@@ -8,31 +8,29 @@
 #include <sstream>
 
 #include "engine/core/Log.hpp"
+#include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
 
 namespace engine::detail {
 namespace {
 
 bool ReadFloat(const Json& v, float& out) {
-    if (!v.is_number()) return false;
-    double d = v.get<double>();
-    if (!std::isfinite(d)) return false;
-    out = static_cast<float>(d);
-    return true;
+    values::Read<float> f = values::ReadFloat(v);
+    if (f) out = *f;
+    return f.value.has_value();
 }
 
 bool ReadVector2(const Json& v, Vector2& out) {
-    if (v.is_array() && v.size() == 2) return ReadFloat(v[0], out.x) && ReadFloat(v[1], out.y);
-    if (v.is_object() && v.contains("x") && v.contains("y"))
-        return ReadFloat(v["x"], out.x) && ReadFloat(v["y"], out.y);
-    return false;
+    values::Read<Vector2> p = values::ReadVector2(v);
+    if (p) out = *p;
+    return p.value.has_value();
 }
 
 bool ReadRect(const Json& v, Rect& out) {
-    if (v.is_array() && v.size() == 4)
-        return ReadFloat(v[0], out.x) && ReadFloat(v[1], out.y) && ReadFloat(v[2], out.width) &&
-               ReadFloat(v[3], out.height) && out.width > 0.0f && out.height > 0.0f;
-    return false;
+    values::Read<Rect> r = values::ReadRect(v);
+    if (!r || !(r->width > 0.0f) || !(r->height > 0.0f)) return false;
+    out = *r;
+    return true;
 }
 
 bool ReadBorder(const Json& v, SpriteBorder& out) {

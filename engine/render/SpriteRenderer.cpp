@@ -169,10 +169,11 @@ void SpriteRenderer::DrawSliced(RenderBatch& batch, const Affine2D& m, const Rec
     const float fx = flipX ? -1.0f : 1.0f, fy = flipY ? -1.0f : 1.0f;
     auto at = [&](int i, int j) { return Apply(m, {xs[i] * fx, ys[j] * fy}); };
     auto tuv = [&](int i, int j) { return ApplyTextureTransform({us[i], vs[j]}); };
+    // Borders that meet leave the middle no texels to stretch: it shows nothing.
     for (int j = 0; j < 3; ++j) {
-        if (ys[j + 1] - ys[j] <= 0.0f) continue;
+        if (ys[j + 1] - ys[j] <= 0.0f || !(vs[j] > vs[j + 1])) continue;
         for (int i = 0; i < 3; ++i) {
-            if (xs[i + 1] - xs[i] <= 0.0f) continue;
+            if (xs[i + 1] - xs[i] <= 0.0f || !(us[i + 1] > us[i])) continue;
             DrawVertex q[4] = {
                 {at(i, j), tuv(i, j), c},
                 {at(i + 1, j), tuv(i + 1, j), c},

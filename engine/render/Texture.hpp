@@ -4,7 +4,9 @@
 // uploads again to a new device, and frees its device copy when the texture goes.
 //
 // Loaded from content by Resources::Load<Texture>("Sprites/Demo/Red") (PNG or SVG). An SVG
-// is rasterised at its own size, or at the "scale" of its sprite sidecar (see Sprite.hpp).
+// is rasterised at its own size, or at the "scale" of its sprite sidecar (see Sprite.hpp); a
+// scale that would make it larger than MAX_SIZE pixels is lowered to fit (with a warning), and
+// rasterScale() says what was used so that sprites keep their size in the world.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,6 +23,9 @@ class RenderDevice;
 
 class Texture : public Asset {
 public:
+    // Larger than any texture the game needs, and below what backends refuse.
+    static constexpr int MAX_SIZE = 8192;
+
     // A texture from RGBA8 pixels, rows from the top (`rgba` must hold width*height*4 bytes;
     // a wrong size gives a transparent texture and a log line). Sizes below 1 become 1.
     static std::shared_ptr<Texture> Create(int width, int height, std::vector<std::uint8_t> rgba,
@@ -28,8 +33,9 @@ public:
     // A texture of one colour.
     static std::shared_ptr<Texture> CreateSolid(int width, int height, Color32 color,
                                                 FilterMode filter = FilterMode::BILINEAR);
-    // Reads a PNG or SVG file; an SVG is rasterised at `svgScale` times its own size. Null,
-    // with a reason naming the file, when it cannot be read.
+    // Reads a PNG or SVG file; an SVG is rasterised once, at `svgScale` times the size it
+    // declares (less when that is over MAX_SIZE). Null, with a reason naming the file, when
+    // it cannot be read.
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file, float svgScale = 1.0f,
                                              std::string* error = nullptr);
 
@@ -42,6 +48,8 @@ public:
     int height() const { return texHeight; }
     FilterMode filterMode() const { return filter; }
     void SetFilterMode(FilterMode mode);
+    // Pixels per unit of the SVG it was rasterised from (1 for other images).
+    float rasterScale() const { return svgRasterScale; }
 
     const std::vector<std::uint8_t>& pixels() const { return rgba; }
     // Transparent black outside the texture.
@@ -59,6 +67,7 @@ private:
     int texWidth = 1;
     int texHeight = 1;
     FilterMode filter = FilterMode::BILINEAR;
+    float svgRasterScale = 1.0f;
     std::vector<std::uint8_t> rgba;
 
     // Where the pixels were uploaded, and what changed since.

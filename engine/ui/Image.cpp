@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/render/RenderBatch.hpp"
+#include "engine/ui/UiInternal.hpp"
 
 namespace engine {
 namespace {
@@ -109,7 +110,7 @@ void Image::OnPopulate(const UiDrawContext& ctx) {
     const Rect rect = DrawRect(rt->rect(), s);
     if (!(rect.width > 0.0f) || !(rect.height > 0.0f)) return;
     const Texture* tex = s ? s->texture().get() : nullptr;
-    switch (imageType) {
+    switch (detail::KnownEnum(this, "imageType", imageType, ImageType::SIMPLE)) {
         case ImageType::SIMPLE:
             ctx.AddRect(tex, rect, s ? s->uvRect() : WHOLE_UV);
             break;
@@ -158,6 +159,8 @@ void Image::PopulateSliced(const UiDrawContext& ctx, const Rect& rect, const Spr
             const Rect cell{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
             if (cell.width <= 0.0f || cell.height <= 0.0f) continue;
             const Rect cellUv{us[i], vs[j + 1], us[i + 1] - us[i], vs[j] - vs[j + 1]};
+            // Borders that meet leave the middle no texels to stretch: it shows nothing.
+            if (!(cellUv.width > 0.0f) || !(cellUv.height > 0.0f)) continue;
             ctx.AddRect(tex, cell, cellUv);
         }
     }

@@ -1,12 +1,16 @@
 // What reaches the pixels with the offscreen software backend: placement, overlap, clipping,
-// letterboxing, material colour and texture offset, flips and 9-slicing.
+// letterboxing, material colour and texture offset, flips and 9-slicing, and a frame with no
+// camera.
 
 #include <gtest/gtest.h>
 
 #include "engine/content/Resources.hpp"
 #include "engine/render/RenderBatch.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Image.hpp"
 #include "tests/engine/render/RenderTestSupport.hpp"
+#include "tests/engine/ui/UiTestSupport.hpp"
 
 using namespace engine;
 using namespace rendertest;
@@ -273,4 +277,67 @@ TEST_F(PixelTest, ARendererThatThrowsIsLoggedAndTheRestStillDraw) {
     PixelBuffer px = Capture();
     EXPECT_EQ(px.GetPixel(160, 90), RED);
     EXPECT_EQ(log->Count("'broken' failed to draw: bad geometry"), 1);
+}
+
+namespace {
+
+// Sliced wider than its borders with nothing between them: an 80x80 red sprite whose left and
+// right borders are 40 pixels each. SPRITE draws it with a SpriteRenderer, UI with an Image.
+enum class SliceDrawer { SPRITE, UI };
+void PrintTo(SliceDrawer d, std::ostream* os) {
+    *os << (d == SliceDrawer::SPRITE ? "SpriteRenderer" : "Image");
+}
+
+class MeetingBordersTest : public OffscreenTest, public ::testing::WithParamInterface<SliceDrawer> {};
+
+std::shared_ptr<Sprite> MeetingBordersSprite() {
+    return Sprite::Create(Texture::CreateSolid(80, 80, RED, FilterMode::POINT), Rect{0, 0, 80, 80},
+                          {0.5f, 0.5f}, 100.0f, SpriteBorder{40, 0, 40, 0});
+}
+
+}  // namespace
+
+TEST_P(MeetingBordersTest, TheEmptyMiddleDrawsNothing) {
+    // 50 pixels per unit: the sprite's 480x80 pixels at 100 per unit cover device x 40..280.
+    MakeCamera({0, 0, -10}, 1.8f, Color::black());
+    if (GetParam() == SliceDrawer::SPRITE) {
+        SpriteRenderer* r = MakeSprite("bar", MeetingBordersSprite(), {0, 0, 0});
+        r->drawMode = SpriteDrawMode::SLICED;
+        r->size = {4.8f, 0.8f};
+    } else {
+        // An overlay canvas in screen pixels: the borders are 40 pixels, the rect 300.
+        GameObject* canvas = GameObject::CreateUI("Canvas");
+        canvas->AddComponent<Canvas>();
+        Image* image = uitest::UiTest::MakeImage("bar", canvas, 10, 60, 300, 60);
+        image->sprite = MeetingBordersSprite();
+        image->imageType = ImageType::SLICED;
+    }
+    const PixelBuffer px = Capture();
+    const int left = GetParam() == SliceDrawer::SPRITE ? 50 : 30;
+    EXPECT_EQ(px.GetPixel(left, 90), RED);
+    EXPECT_EQ(px.GetPixel(320 - left, 90), RED);
+    for (int x = left + 30; x <= 320 - left - 30; x += 10) ASSERT_EQ(px.GetPixel(x, 90), BLACK) << "x " << x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drawers, MeetingBordersTest, ::testing::Values(SliceDrawer::SPRITE, SliceDrawer::UI),
+                         [](const auto& info) {
+                             return info.param == SliceDrawer::SPRITE ? "Sprite" : "Image";
+                         });
+
+TEST_F(PixelTest, AFrameWithoutACameraIsBlackAndSaysSoOnce) {
+    MakeSprite("red", SolidSprite(RED), {0, 0, 0});
+    PixelBuffer px = Capture();
+    EXPECT_EQ(px.GetPixel(160, 90), BLACK);
+    Capture();
+    EXPECT_EQ(log->Count("no enabled camera"), 1);
+    EXPECT_TRUE(log->Contains(LogLevel::Warning, "no enabled camera"));
+
+    // A camera draws the sprite; once it goes, the next frame without one says so again.
+    Camera* cam = MakeCamera({0, 0, -10}, 2.0f, Color::black());
+    px = Capture();
+    EXPECT_EQ(px.GetPixel(160, 90), RED);
+    EXPECT_EQ(log->Count("no enabled camera"), 1);
+    Object::DestroyImmediate(cam->gameObject());
+    Capture();
+    EXPECT_EQ(log->Count("no enabled camera"), 2);
 }

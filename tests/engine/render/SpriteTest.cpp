@@ -190,3 +190,82 @@ TEST_F(SpritePixelTest, AMissingSpriteDrawsNothingAndTheOthersStillDraw) {
     EXPECT_EQ(PixelAtWorld(px, *cam, {1, 0}), RED);
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Sprites/Demo/Gone"));
 }
+
+namespace {
+
+// An SVG declaring its size one way or another, rasterised at a sidecar scale.
+struct SvgSizeCase {
+    const char* name;
+    const char* size;  // the root element's size attributes
+    float scale;
+    int textureWidth, textureHeight;  // at most: rasterisers round up
+    Vector2 worldSize;
+    bool clamped;  // the scale had to come down, with a warning
+};
+
+void PrintTo(const SvgSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class SvgSizeTest : public RenderTest, public ::testing::WithParamInterface<SvgSizeCase> {};
+
+}  // namespace
+
+TEST_P(SvgSizeTest, IsRasterisedOnceWithinTheLimitAtItsSizeInTheWorld) {
+    const SvgSizeCase& c = GetParam();
+    ScratchContent scratch;
+    Write(scratch.path() / "Sprites" / "Art.svg",
+          std::string("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.size +
+              "><rect width=\"100000\" height=\"100000\" fill=\"#00ff00\"/></svg>");
+    Write(scratch.path() / "Sprites" / "Art.sprite.json", "{\"scale\": " + std::to_string(c.scale) + "}");
+    auto sprite = Resources::Load<Sprite>("Sprites/Art");
+    ASSERT_TRUE(sprite) << c.name;
+    const Texture& t = *sprite->texture();
+    EXPECT_LE(t.width(), Texture::MAX_SIZE);
+    EXPECT_LE(t.height(), Texture::MAX_SIZE);
+    EXPECT_NEAR(t.width(), c.textureWidth, 1.0);
+    EXPECT_NEAR(t.height(), c.textureHeight, 1.0);
+    EXPECT_NEAR(sprite->size().x, c.worldSize.x, c.worldSize.x * 0.002f);
+    EXPECT_NEAR(sprite->size().y, c.worldSize.y, c.worldSize.y * 0.02f);
+    EXPECT_EQ(t.GetPixel(t.width() / 2, t.height() / 2), GREEN);
+    EXPECT_EQ(log->Contains(LogLevel::Warning, "Art.svg"), c.clamped);
+    EXPECT_EQ(log->Contains(LogLevel::Warning, "rasterised at scale"), c.clamped);
+    EXPECT_FALSE(log->Contains(LogLevel::Error, "Art"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SvgSizeTest,
+    ::testing::Values(
+        SvgSizeCase{"Scaled", "width=\"40\" height=\"20\"", 2.0f, 80, 40, {0.4f, 0.2f}, false},
+        SvgSizeCase{"Inches", "width=\"2in\" height=\"1in\"", 1.0f, 192, 96, {1.92f, 0.96f}, false},
+        SvgSizeCase{"ViewBoxOnly", "viewBox=\"0 0 30 10\"", 1.0f, 30, 10, {0.3f, 0.1f}, false},
+        SvgSizeCase{
+            "ScaleOverTheLimit", "width=\"1000\" height=\"100\"", 16.0f, 8191, 820, {10.0f, 1.0f}, true},
+        SvgSizeCase{
+            "DeclaredOverTheLimit", "width=\"12000\" height=\"100\"", 1.0f, 8191, 69, {120.0f, 1.0f}, true},
+        SvgSizeCase{
+            "FarOverTheLimit", "width=\"100000\" height=\"1000\"", 1.0f, 8191, 82, {1000.0f, 10.0f}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SpriteTest, ASheetCutFromAClampedSvgKeepsItsWorldSize) {
+    ScratchContent scratch;
+    Write(scratch.path() / "Sprites" / "Strip.svg",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1000\" height=\"100\"><rect width=\"1000\" "
+          "height=\"100\" fill=\"#00ff00\"/></svg>");
+    Write(scratch.path() / "Sprites" / "Strip.sprite.json",
+          R"({"scale": 16, "sprites": [{"name": "right", "rect": [500, 0, 500, 100]}]})");
+    auto sheet = Resources::Load<SpriteSheet>("Sprites/Strip");
+    ASSERT_TRUE(sheet);
+    auto right = sheet->Find("right");
+    ASSERT_TRUE(right);
+    EXPECT_NEAR(right->size().x, 5.0f, 0.01f);
+    EXPECT_NEAR(right->size().y, 1.0f, 0.01f);
+    EXPECT_NEAR(right->rect().x + right->rect().width, static_cast<float>(sheet->texture()->width()), 1.0f);
+}
+
+TEST_F(SpriteTest, AnSvgThatDeclaresNoSizeIsRefusedWithItsName) {
+    ScratchContent scratch;
+    Write(scratch.path() / "Sprites" / "Sizeless.svg",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"50\" height=\"50\"/></svg>");
+    EXPECT_EQ(Resources::Load<Sprite>("Sprites/Sizeless"), nullptr);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, (scratch.path() / "Sprites" / "Sizeless.svg").string()));
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "declares no size"));
+}
