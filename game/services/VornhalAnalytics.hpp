@@ -1,0 +1,24 @@
+#pragma once
+// The one way the game sends an analytics event: a name with optional parameters. Callers also pass a
+// game-services event identifier where they have one; it is not sent. A call without a name (only an
+// identifier) sends nothing. A failed send is logged and never retried.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/services/Analytics.hpp"
+
+class VornhalAnalytics {
+public:
+    using EventData = engine::AnalyticsParameters;  // text keys, whole-number or text values
+
+    static void ReportEvent(const std::optional<std::string>& customEventName);
+    static void ReportEvent(const std::optional<std::string>& customEventName,
+                            std::string_view googleEventName);
+    // Sends {"increment": increment}.
+    static void ReportEvent(const std::optional<std::string>& customEventName,
+                            std::string_view googleEventName, int increment);
+    static void ReportEvent(const std::optional<std::string>& customEventName, const EventData& eventData,
+                            std::string_view googleEventName);
+};
