@@ -502,6 +502,236 @@ def portrait(name):
     return s
 
 
+# --------------------------------------------------------------------------
+# Rewards: gems, stars, chests and the battle items' icons
+
+GEM = {"main": "#4fa8e8", "shade": "#2a6fb0", "light": "#bfe6ff", "deep": "#1d4f86"}
+
+
+def gem_shape(s, cx, cy, r):
+    """A cut gem: a flat table, a crown of facets and a pointed pavilion."""
+    top, girdle, tip = cy - r * 0.62, cy - r * 0.18, cy + r * 0.86
+    crown = [(cx - r * 0.5, top), (cx + r * 0.5, top), (cx + r, girdle), (cx - r, girdle)]
+    pavilion = [(cx - r, girdle), (cx + r, girdle), (cx, tip)]
+    s.poly(crown, GEM["main"], stroke=OUTLINE, sw=max(1.6, r * 0.09))
+    s.poly(pavilion, GEM["shade"], stroke=OUTLINE, sw=max(1.6, r * 0.09))
+    s.poly([(cx - r * 0.5, top), (cx - r * 0.18, girdle), (cx - r, girdle)], GEM["light"])
+    s.poly([(cx + r * 0.5, top), (cx + r, girdle), (cx + r * 0.18, girdle)], GEM["shade"])
+    s.poly([(cx - r * 0.18, girdle), (cx + r * 0.18, girdle), (cx, tip)], GEM["main"])
+    s.poly([(cx + r * 0.18, girdle), (cx + r, girdle), (cx, tip)], GEM["deep"])
+    s.line([(cx - r * 0.3, top + r * 0.12), (cx + r * 0.05, top + r * 0.12)], "#ffffff", max(1.2, r * 0.08))
+
+
+def gem():
+    s = Svg(64, 64)
+    gem_shape(s, 32, 32, 26)
+    return s
+
+
+def reward_star():
+    s = Svg(96, 96)
+    gold = gs.metal("gold")
+    pts = [(48 + x, 50 - y) for x, y in gs.star_points(0, 0, 42, 18)]
+    s.poly([(x + 3, y + 4) for x, y in pts], "#221e2b", opacity=0.3)
+    s.poly(pts, gold["main"], stroke=OUTLINE, sw=4)
+    inner = [(48 + x, 50 - y) for x, y in gs.star_points(0, 0, 30, 13)]
+    s.poly(inner, gold["light"], opacity=0.55)
+    s.poly([(48 + x, 50 - y) for x, y in gs.star_points(-8, 10, 8, 3.4)], "#fffbe8")
+    return s
+
+
+def star_slot():
+    """The empty star the flying stars land on."""
+    s = Svg(96, 96)
+    pts = [(48 + x, 50 - y) for x, y in gs.star_points(0, 0, 42, 18)]
+    s.poly(pts, "#3a3646", stroke="#c9a86b", sw=4)
+    return s
+
+
+def reward_bar_frame():
+    s = Svg(240, 40)
+    s.rect(2, 2, 236, 36, "#221e2b", rx=14, stroke="#c9a86b", sw=3)
+    s.rect(8, 8, 224, 24, "#3a3646", rx=10)
+    return s
+
+
+def reward_bar_fill():
+    gold = gs.metal("gold")
+    s = Svg(224, 24)
+    s.rect(0, 0, 224, 24, gold["main"], rx=10)
+    s.rect(0, 15, 224, 9, gold["shade"], rx=4)
+    s.rect(8, 4, 208, 5, gold["light"], rx=2.5)
+    return s
+
+
+def chest(opened=False, size=(160, 128)):
+    w, h = size
+    s = Svg(w, h)
+    k = w / 160.0
+    wood, shade, dark = "#9a6334", "#74471f", "#4f2f15"
+    gold = gs.metal("gold")
+    x0, x1 = 14 * k, 146 * k
+    body_top, bottom = 62 * k, 118 * k
+    if opened:
+        for r, o in ((58, 0.25), (40, 0.45), (22, 0.8)):
+            s.circle(80 * k, 58 * k, r * k, "#fff3b0", opacity=o)
+        for a in (-60, -30, 0, 30, 60):
+            c, si = math.cos(math.radians(a - 90)), math.sin(math.radians(a - 90))
+            s.line([(80 * k + 24 * k * c, 58 * k + 24 * k * si), (80 * k + 60 * k * c, 58 * k + 60 * k * si)],
+                   "#fff6c9", 5 * k, opacity=0.8)
+        lid = [(x0 + 6 * k, 40 * k), (x1 - 6 * k, 40 * k), (x1 - 2 * k, 14 * k), (x0 + 2 * k, 14 * k)]
+        s.poly(lid, shade, stroke=OUTLINE, sw=3 * k)
+        s.rect(x0 + 10 * k, 18 * k, x1 - x0 - 20 * k, 8 * k, gold["main"], stroke=OUTLINE, sw=2 * k)
+        s.poly([(x0, body_top), (x1, body_top), (x1 - 8 * k, body_top - 14 * k), (x0 + 8 * k, body_top - 14 * k)],
+               dark, stroke=OUTLINE, sw=3 * k)
+        for i, gx in enumerate((50, 80, 110)):
+            gem_shape(s, gx * k, (body_top - 10 * k) - (i % 2) * 6 * k, 11 * k)
+    else:
+        s.poly([(x0, body_top), (x0 + 4 * k, 30 * k), (40 * k, 14 * k), (120 * k, 14 * k), (x1 - 4 * k, 30 * k),
+                (x1, body_top)], wood, stroke=OUTLINE, sw=3 * k)
+        s.poly([(x0 + 4 * k, 30 * k), (40 * k, 14 * k), (120 * k, 14 * k), (x1 - 4 * k, 30 * k)], "#b07a4c")
+    s.rect(x0, body_top, x1 - x0, bottom - body_top, wood, stroke=OUTLINE, sw=3 * k)
+    s.rect(x0, bottom - 14 * k, x1 - x0, 14 * k, shade)
+    for bx in (34, 118):
+        s.rect(bx * k, (14 if not opened else body_top / k) * k, 10 * k, bottom - (14 * k if not opened else body_top),
+               gold["main"], stroke=OUTLINE, sw=2.4 * k)
+    s.rect(x0, body_top - 4 * k, x1 - x0, 9 * k, gold["shade"], stroke=OUTLINE, sw=2.4 * k)
+    s.rect(68 * k, body_top - 8 * k, 24 * k, 28 * k, gold["main"], rx=4 * k, stroke=OUTLINE, sw=2.4 * k)
+    s.circle(80 * k, body_top + 4 * k, 4 * k, dark)
+    s.rect(78.5 * k, body_top + 4 * k, 3 * k, 9 * k, dark)
+    s.rect(x0, bottom, x1 - x0, 0.1, OUTLINE)
+    return s
+
+
+def prop(s, name, slot, index, x, y, scale, rot, team="friendly", recolour=None):
+    """Draws one of a unit kind's attachments (weapon, helmet, shield) on an icon; `recolour` maps
+    colours of the drawing to others (a golden helmet)."""
+    kind = PORTRAIT_KIND[name]
+    p = kind["proportions"]
+    m = dict(gs.MATERIALS)
+    m.update(kind["materials"])
+    _, drawer, arg, _ = kind["slots"][slot]["attachments"][index]
+    part = drawer(p, m, gs.TEAMS[team], arg)
+    if recolour:
+        for _, _, attrs in part.items:
+            for key in ("fill", "stroke"):
+                if attrs.get(key) in recolour:
+                    attrs[key] = recolour[attrs[key]]
+    s.part(part, x, y, scale, rot)
+
+
+ITEM_BADGES = {
+    "MINER_GOLD_RUSH": ("#e0b440", "#a97c2a"),
+    "ZAZUVEVERO_RAGE": ("#d8553f", "#8f2a1c"),
+    "REVODARE_RAIN": ("#5f9bd1", "#2f5f8f"),
+    "REVORAZO_MADNESS": ("#9b6ad1", "#5b3a8f"),
+    "SPAWN_ZUVUV": ("#6cc47a", "#3a7f48"),
+    "STATUE_TURRET": ("#9fb4c7", "#5f7c97"),
+    "GOLDEN_REVORAZO": ("#f0cd63", "#b08a2f"),
+    "THE_ELITE": ("#c9a86b", "#7a5a2f"),
+    "THE_ANCIENT_GIANT": ("#b58a64", "#6f4a2d"),
+    "BASIC_LOOT_BOX": ("#8aa8c0", "#4f6d86"),
+}
+
+
+def flame(s, cx, cy, h, colour, core):
+    s.poly([(cx, cy - h), (cx + h * 0.34, cy - h * 0.35), (cx + h * 0.3, cy), (cx, cy + h * 0.18),
+            (cx - h * 0.3, cy), (cx - h * 0.34, cy - h * 0.35)], colour, stroke=OUTLINE, sw=2)
+    s.poly([(cx, cy - h * 0.55), (cx + h * 0.16, cy - h * 0.15), (cx, cy + h * 0.05), (cx - h * 0.16, cy - h * 0.15)],
+           core)
+
+
+def item_icon(item):
+    s = Svg(128, 128)
+    face, rim = ITEM_BADGES[item]
+    s.rect(4, 4, 120, 120, rim, rx=24, stroke=OUTLINE, sw=4)
+    s.rect(10, 10, 108, 104, face, rx=20)
+    s.rect(18, 16, 92, 14, "#ffffff", rx=7, opacity=0.25)
+    gold = gs.metal("gold")
+    if item == "MINER_GOLD_RUSH":
+        for x, y in ((44, 96), (64, 100), (84, 96), (54, 86), (74, 86), (64, 76)):
+            s.poly(gs.ellipse(x, y + 3, 12, 5, 20), gold["shade"], stroke=OUTLINE, sw=2)
+            s.poly(gs.ellipse(x, y, 12, 5, 20), gold["light"], stroke=OUTLINE, sw=2)
+        prop(s, "Miner", "weapon", 3, 30, 78, 1.45, 40)
+    elif item == "ZAZUVEVERO_RAGE":
+        flame(s, 64, 96, 70, "#ff9a3c", "#ffe27a")
+        prop(s, "Zazuvevero", "weapon", 3, 38, 96, 1.35, 62)
+    elif item == "REVODARE_RAIN":
+        for i, (x, y) in enumerate(((40, 26), (64, 20), (88, 26))):
+            prop(s, "Archer", "Arrow1", 0, x + 14, y, 1.1, -108)
+        for x in (36, 60, 84):
+            s.line([(x + 4, 100), (x + 10, 106)], "#e8f6ff", 3)
+    elif item == "REVORAZO_MADNESS":
+        s.circle(64, 66, 40, "#c9a7f0", opacity=0.45)
+        prop(s, "Revorazo", "weapon", 2, 36, 94, 0.7, 50)
+        prop(s, "Revorazo", "Arrow1", 2, 72, 72, 1.05, 0)
+    elif item == "SPAWN_ZUVUV":
+        s.circle(64, 56, 28, "#e7ffd0", opacity=0.6)
+        s.rect(56, 34, 16, 44, "#ffffff", rx=3, stroke=OUTLINE, sw=2.4)
+        s.rect(42, 48, 44, 16, "#ffffff", rx=3, stroke=OUTLINE, sw=2.4)
+        prop(s, "Vudarero", "weapon", 1, 50, 102, 0.68, 72)
+    elif item == "STATUE_TURRET":
+        s.line([(64, 40), (112, 20)], "#fff1a8", 8, opacity=0.8)
+        s.line([(64, 40), (112, 20)], "#ffffff", 3)
+        s.poly([(40, 112), (88, 112), (84, 96), (44, 96)], "#8f8a80", stroke=OUTLINE, sw=2.6)
+        s.rect(48, 56, 32, 42, "#b9b4aa", stroke=OUTLINE, sw=2.6)
+        s.circle(64, 44, 13, "#b9b4aa", stroke=OUTLINE, sw=2.6)
+        s.circle(64, 44, 5, "#fff1a8")
+    elif item == "GOLDEN_REVORAZO":
+        for r, o in ((46, 0.25), (34, 0.4)):
+            s.circle(64, 66, r, "#fff6c9", opacity=o)
+        golden = {}
+        for name in ("steel", "iron"):
+            for shade in ("main", "shade", "light"):
+                golden[gs.metal(name)[shade]] = gold[shade]
+        for colour in gs.TEAMS["friendly"].values():
+            if isinstance(colour, str):
+                golden.setdefault(colour, gold["shade"])
+        prop(s, "Revorazo", "helm", 3, 64, 96, 1.7, 0, "friendly", golden)
+        s.poly([(64 + x, 104 - y) for x, y in gs.star_points(0, 0, 10, 4.2)], gold["light"], stroke=OUTLINE, sw=2)
+    elif item == "THE_ELITE":
+        crown = [(30, 92), (30, 52), (46, 70), (64, 42), (82, 70), (98, 52), (98, 92)]
+        s.poly(crown, gold["main"], stroke=OUTLINE, sw=3)
+        s.rect(30, 84, 68, 12, gold["shade"], stroke=OUTLINE, sw=2.6)
+        for x, c in ((46, "#d8553f"), (64, "#4fa8e8"), (82, "#6cc47a")):
+            s.circle(x, 90, 4.5, c, stroke=OUTLINE, sw=1.6)
+        for x, y in ((30, 52), (64, 42), (98, 52)):
+            s.circle(x, y, 5, gold["light"], stroke=OUTLINE, sw=2)
+    elif item == "THE_ANCIENT_GIANT":
+        prop(s, "Giant", "weapon", 0, 30, 104, 1.25, 48)
+        for x, y in ((88, 100), (100, 92)):
+            s.circle(x, y, 6, "#a29a8c", stroke=OUTLINE, sw=2)
+    elif item == "BASIC_LOOT_BOX":
+        small = chest(False, (96, 77))
+        s.items.append('<g transform="translate(16 26)">')
+        s.items.extend(small.items)
+        s.items.append("</g>")
+    s.rect(4, 4, 120, 120, "none", rx=24, stroke=OUTLINE, sw=4)
+    return s
+
+
+ITEM_NAMES = ["MINER_GOLD_RUSH", "ZAZUVEVERO_RAGE", "REVODARE_RAIN", "REVORAZO_MADNESS", "SPAWN_ZUVUV",
+              "STATUE_TURRET", "GOLDEN_REVORAZO", "THE_ELITE", "THE_ANCIENT_GIANT", "BASIC_LOOT_BOX"]
+
+
+def reward_entries():
+    e = [
+        ("Rewards/Gem", gem, (64, 64), 100, (0.5, 0.5), None, "gem: counters and fly-ins"),
+        ("Rewards/Star", reward_star, (96, 96), 100, (0.5, 0.5), None, "award star that flies to the star bar"),
+        ("Rewards/StarSlot", star_slot, (96, 96), 100, (0.5, 0.5), None, "where the award stars land"),
+        ("Rewards/BarFrame", reward_bar_frame, (240, 40), 100, (0.5, 0.5),
+         {"left": 16, "right": 16, "top": 16, "bottom": 16}, "9-slice frame of the star bar"),
+        ("Rewards/BarFill", reward_bar_fill, (224, 24), 100, (0, 0.5), None, "gold fill of the star bar"),
+        ("Rewards/Chest", chest, (160, 128), 100, (0.5, 0.5), None, "closed loot box"),
+        ("Rewards/ChestOpen", lambda: chest(True), (160, 128), 100, (0.5, 0.5), None,
+         "opened loot box spilling gems and light"),
+    ]
+    for name in ITEM_NAMES:
+        e.append(("Items/" + name, (lambda n: lambda: item_icon(n))(name), (128, 128), 100, (0.5, 0.5), None,
+                  "battle item icon: " + name))
+    return e
+
+
 def catalogue_entries():
     """(path, builder, (width, height) in pixels, pixels per unit, pivot, border, note)."""
     rng = random.Random
@@ -564,6 +794,7 @@ def catalogue_entries():
     for name in ("Miner", "Zazuvevero", "Archer", "Revorazo", "Vudarero", "Giant"):
         e.append(("Portraits/" + name, (lambda n: lambda: portrait(n))(name), (128, 128), 100, (0.5, 0.5), None,
                   "build button portrait"))
+    e.extend(reward_entries())
     return e
 
 

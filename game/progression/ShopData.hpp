@@ -67,7 +67,7 @@ public:
 
     public:
         Item item = Item::MINER_GOLD_RUSH;
-        int cost = 0;  // gems
+        int cost = 0;             // gems
         std::string title;        // localisation term
         std::string description;  // localisation term
         std::shared_ptr<engine::Sprite> image;
@@ -169,6 +169,9 @@ public:
     static void OvalithRedeemItem(std::string_view itemId, std::string_view transactionId);
     static void OvalithSetEmail(std::string_view email);
     static void OvalithFinalizeRequest();
+    // Sends the pending redemption to the reward service; a routine for the caller's component
+    // (game/progression/OvalithRequest.hpp says where the service's settings come from).
+    static engine::Routine OvalithRequest();
     static std::string getPlatform() { return "android"; }
 
     // Back to the state before the first Load.
