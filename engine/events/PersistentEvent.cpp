@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Routine.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 
@@ -108,6 +108,27 @@ void InvokePersistentCalls(const std::vector<PersistentCall>& calls, const Objec
         GameObject* target = call.target.Get();
         if (!target) {
             fail("the target object is missing");
+            continue;
+        }
+        if (call.component == GAME_OBJECT_TARGET) {
+            // Panels are shown and hidden straight from content, with no component of their own.
+            if (call.method != "SetActive") {
+                fail("a GameObject offers only SetActive");
+                continue;
+            }
+            MethodArg arg;
+            std::string why;
+            if (!BuildArgument(call, dynamicArg, dynamicTypeName, arg, why)) {
+                fail(why);
+                continue;
+            }
+            if (arg.kind != ArgKind::BOOL) {
+                fail(std::string("SetActive takes a bool but the binding passes ") +
+                     ArgKindDescription(arg.kind));
+                continue;
+            }
+            Guarded(target, std::string(eventName) + " " + signature,
+                    [&] { target->SetActive(arg.boolValue); });
             continue;
         }
         const TypeInfo* type = TypeRegistry::Find(call.component);

@@ -11,6 +11,9 @@
 //          "argument": "INT", "intArgument": 2}
 //     ]}
 //
+// The component "GameObject" stands for the target object itself, with the one method
+// "SetActive" (a BOOL or DYNAMIC bool argument): content shows and hides panels that way.
+//
 // DYNAMIC passes the value the event carries (a toggle's new state) to a method taking that
 // type. A call whose target, component or method is missing, or whose method takes another
 // argument, is logged with the path of the object that owns the event and the method, and
@@ -35,6 +38,9 @@
 namespace engine {
 
 ENGINE_ENUM(PersistentArgument, NONE, INT, FLOAT, STRING, BOOL, OBJECT, DYNAMIC)
+
+// The `component` of a call on the target object itself (see above).
+inline constexpr const char* GAME_OBJECT_TARGET = "GameObject";
 
 struct PersistentCall {
     ENGINE_RECORD(PersistentCall)

@@ -1,7 +1,7 @@
 // Persistent event bindings (from content) and run-time listeners.
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 #include "engine/data/Json.hpp"
 #include "engine/events/PersistentEvent.hpp"
 #include "engine/ui/Toggle.hpp"
@@ -189,6 +189,35 @@ TEST_F(PersistentEventTest, AToggleBindsItsNewValueDynamically) {
     toggle->SetIsOn(false);
     toggle->SetIsOn(true);
     EXPECT_EQ(receiver->calls, "bool:false bool:true ");
+}
+
+TEST_F(PersistentEventTest, AGameObjectTargetIsShownAndHiddenByItsOwnSetActive) {
+    GameObject* panel = GameObject::CreateUI("Panel");
+    PersistentCall hide = Call(panel, "GameObject", "SetActive");
+    hide.argument = PersistentArgument::BOOL;
+    hide.boolArgument = false;
+    PersistentEvent click;
+    click.calls.push_back(hide);
+    click.Invoke();
+    EXPECT_FALSE(panel->activeSelf());
+
+    PersistentCall follow = Call(panel, "GameObject", "SetActive");
+    follow.argument = PersistentArgument::DYNAMIC;
+    BoolEvent toggled;
+    toggled.calls.push_back(follow);
+    toggled.Invoke(true);
+    EXPECT_TRUE(panel->activeSelf());
+
+    PersistentEvent wrong;
+    wrong.calls.push_back(Call(panel, "GameObject", "SetActive"));
+    wrong.calls.push_back(Call(panel, "GameObject", "Destroy"));
+    wrong.Invoke(panel, "onClick");
+    EXPECT_TRUE(panel->activeSelf());
+    EXPECT_TRUE(log->Contains(
+        LogLevel::Error,
+        "call 0 (GameObject.SetActive): SetActive takes a bool but the binding passes no argument"));
+    EXPECT_TRUE(
+        log->Contains(LogLevel::Error, "call 1 (GameObject.Destroy): a GameObject offers only SetActive"));
 }
 
 TEST_F(PersistentEventTest, ABoundRoutineRunsOnItsComponent) {
