@@ -617,6 +617,40 @@ bool AnimationState::Apply(Skeleton& skeleton) {
     return true;
 }
 
+bool AnimationState::ApplyAttachments(Skeleton& skeleton) {
+    if (&skeleton.GetData() != &data->GetSkeletonData()) {
+        Log::ErrorOnce("AnimationState: cannot pose skeleton \"" + skeleton.GetData().GetName() +
+                       "\", which is not made from the state's skeleton data \"" +
+                       data->GetSkeletonData().GetName() + "\"");
+        return false;
+    }
+    if (anyRevert) ApplyAttachmentReverts(skeleton);
+    for (TrackEntry* current : tracks) {
+        if (!current || current->trackTime < 0.0f) continue;
+        // Shown as far as reverts go: what it keys returns to the setup pose once it ends.
+        for (TrackEntry* e = current; e; e = e->mixingFrom) e->applied = true;
+        if (Weight(current->alpha) > 0.0f) ApplyEntryAttachments(skeleton, *current);
+    }
+    return true;
+}
+
+void AnimationState::ApplyAttachmentReverts(Skeleton& skeleton) {
+    std::span<Slot> slots = skeleton.GetSlots();
+    bool pending = false;
+    for (std::size_t i = 0; i < slots.size() && i < slotReverts.size(); ++i) {
+        unsigned char& flags = slotReverts[i];
+        if (flags & REVERT_ATTACHMENT) {
+            const std::string& setupName = slots[i].GetData().attachmentName;
+            slots[i].SetAttachment(
+                setupName.empty() ? nullptr : skeleton.GetAttachment(static_cast<int>(i), setupName));
+            flags = static_cast<unsigned char>(flags & ~REVERT_ATTACHMENT);
+        }
+        pending = pending || flags != 0;
+    }
+    for (unsigned char flags : boneReverts) pending = pending || flags != 0;
+    anyRevert = pending;
+}
+
 void AnimationState::ApplyReverts(Skeleton& skeleton) {
     std::span<Bone> bones = skeleton.GetBones();
     std::span<Slot> slots = skeleton.GetSlots();

@@ -152,6 +152,10 @@ public:
     // Poses the skeleton, which must be made from this state's SkeletonData (false, with a log line,
     // otherwise). Can be called again at any time; it queues no events.
     bool Apply(Skeleton& skeleton);
+    // What Apply does to attachments only (the reverts of attachments and the current entries'
+    // attachment keys), for a skeleton whose pose nobody sees: bones and colours keep their values,
+    // and their pending reverts wait for the next Apply. Queues no events either.
+    bool ApplyAttachments(Skeleton& skeleton);
     // Calls the listeners for everything queued, in order, including what handlers queue meanwhile.
     // A handler that ends an entry (SetAnimation, ClearTrack...) drops that entry's events and completes
     // still waiting in this batch; its end and dispose calls are still made. Re-entrant calls return at
@@ -189,6 +193,7 @@ private:
     void MarkAttachmentReverts(const TrackEntry& entry);
 
     void ApplyReverts(Skeleton& skeleton);
+    void ApplyAttachmentReverts(Skeleton& skeleton);
     void ApplyEntryPose(Skeleton& skeleton, const TrackEntry& entry, float weight);
     void ApplyEntryAttachments(Skeleton& skeleton, const TrackEntry& entry);
 

@@ -9,7 +9,13 @@ namespace engine {
 namespace {
 
 std::shared_ptr<Asset> LoadSkeletonFile(const std::filesystem::path& file, const std::string& contentPath) {
-    SkeletonLoadResult result = SkeletonLoader::LoadFromFile(file);
+    std::string error;
+    auto text = Resources::ReadText(file, &error);
+    if (!text) {
+        Log::Error("Skeleton " + contentPath + " could not be loaded: " + error);
+        return nullptr;
+    }
+    SkeletonLoadResult result = SkeletonLoader::LoadFromFileText(*text, file);
     if (!result) {
         Log::Error("Skeleton " + contentPath + " could not be loaded: " + result.error);
         return nullptr;
@@ -34,10 +40,14 @@ const Texture* SkeletonDataAsset::TextureFor(std::string_view image) const {
     if (it != textures.end()) return it->second.get();
     std::string path = folder + "/" + std::string(image);
     std::shared_ptr<Texture> texture;
-    if (auto file = Resources::Resolve(typeid(Texture), path)) {
-        std::string error;
-        texture = Texture::LoadFile(*file, IMAGE_SCALE, &error);
+    std::string error;
+    if (auto file = Resources::Resolve(typeid(Texture), path, &error)) {
+        // Read through the content folder: contained and capped.
+        auto bytes = Resources::ReadBytes(*file, ContentFile::MAX_IMAGE_BYTES, &error);
+        texture = bytes ? Texture::LoadBytes(*bytes, *file, IMAGE_SCALE, &error) : nullptr;
         if (!texture) Log::Error("Skeleton image " + path + ": " + error);
+    } else if (!error.empty()) {
+        Log::Error("Skeleton image " + path + ": " + error);
     } else {
         Log::Error("Skeleton image " + path + " not found in the content folder");
     }

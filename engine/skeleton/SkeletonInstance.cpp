@@ -5,7 +5,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
+#include "engine/render/RenderSystem.hpp"
 
 namespace engine {
 namespace {
@@ -32,11 +33,15 @@ public:
         std::erase_if(entries, [](const Entry& e) { return !e.owner; });
         // Pose every skeleton first, then let handlers act on a world where all are posed.
         snapshot.assign(entries.begin(), entries.end());
+        // With a device that draws nothing (headless), nobody sees a pose: only time, attachments
+        // and events go on, which is all the game reads.
+        const RenderSystem* render = RenderSystem::instance();
+        const bool pose = !render || render->device().drawsPixels();
         for (auto& e : snapshot) {
             Behaviour* owner = e.owner.Get();
             if (!owner || !owner->isActiveAndEnabled()) continue;
             float dt = *e.unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
-            detail::Guarded(owner, "skeleton update", [&] { e.instance->Advance(dt); });
+            detail::Guarded(owner, "skeleton update", [&] { e.instance->Advance(dt, pose); });
         }
         for (auto& e : snapshot) {
             // A handler may have destroyed a later skeleton's owner: check before each.
@@ -81,9 +86,13 @@ void SkeletonInstance::Reset() {
     quads.clear();
 }
 
-void SkeletonInstance::Advance(float delta) {
+void SkeletonInstance::Advance(float delta, bool pose) {
     if (!valid()) return;
     stateInstance->Update(delta);
+    if (!pose) {
+        stateInstance->ApplyAttachments(*skeletonInstance);
+        return;
+    }
     stateInstance->Apply(*skeletonInstance);
     skeletonInstance->UpdateWorldTransform();
 }

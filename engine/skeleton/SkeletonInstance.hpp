@@ -35,7 +35,9 @@ public:
     AnimationState* state() const { return stateInstance.get(); }
     const SkeletonDataAsset* data() const { return dataAsset.get(); }
 
-    void Advance(float delta);
+    // Advances time and poses the skeleton; with `pose` false only its attachments follow (nothing
+    // draws it, and events do not depend on the pose).
+    void Advance(float delta, bool pose = true);
     void DispatchEvents();
     // The posed regions, in draw order (refreshed on each call).
     const std::vector<RegionQuad>& Quads();

@@ -496,7 +496,12 @@ SkeletonLoadResult SkeletonLoader::LoadFromFile(const std::filesystem::path& pat
         Log::Error("Skeleton load failed: " + error);
         return {nullptr, error};
     }
-    return Load(text.str(), source, path.parent_path().generic_string(), path.stem().string());
+    return LoadFromFileText(text.str(), path);
+}
+
+SkeletonLoadResult SkeletonLoader::LoadFromFileText(std::string_view json,
+                                                    const std::filesystem::path& path) {
+    return Load(json, path.generic_string(), path.parent_path().generic_string(), path.stem().string());
 }
 
 SkeletonLoadResult SkeletonLoader::Load(std::string_view json, std::string_view sourceName,

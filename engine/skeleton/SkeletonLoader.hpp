@@ -25,6 +25,9 @@ public:
     static SkeletonLoadResult LoadFromText(std::string_view json, std::string_view sourceName = "skeleton");
     // The data's folder becomes the file's folder, against which region images resolve.
     static SkeletonLoadResult LoadFromFile(const std::filesystem::path& path);
+    // The same for the text of the file at `path`, read by the caller (content reads its files
+    // through the content folder).
+    static SkeletonLoadResult LoadFromFileText(std::string_view json, const std::filesystem::path& path);
 
 private:
     static SkeletonLoadResult Load(std::string_view json, std::string_view sourceName,

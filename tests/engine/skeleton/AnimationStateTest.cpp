@@ -586,3 +586,26 @@ TEST(AnimationStateTest, AHugeStepDoesNotStallOrOverflow) {
     EXPECT_TRUE(std::isfinite(rig.Rotation("leg")));
     EXPECT_LE(rig.recorder.With("event").size(), 2u * 102u);
 }
+
+TEST(AnimationStateTest, ApplyingOnlyAttachmentsSwitchesImagesAndLeavesTheBonesForTheNextApply) {
+    Rig rig;
+    rig.state.SetAnimation(0, "attack", false);
+    rig.state.Update(0.3f);
+    ASSERT_TRUE(rig.state.ApplyAttachments(rig.skeleton));
+    EXPECT_EQ(rig.skeleton.FindSlot("weapon")->GetAttachment()->image, "axe.svg");
+    EXPECT_FLOAT_EQ(rig.Rotation("rightarm"), -90.0f) << "the bones keep their pose";
+    rig.state.DispatchQueuedEvents();
+    EXPECT_EQ(rig.recorder.With("event Hit").size(), 1u) << "events do not depend on posing";
+
+    // A full Apply poses from the same state at any time.
+    rig.state.Apply(rig.skeleton);
+    EXPECT_NEAR(rig.Rotation("rightarm"), 0.0f, 1e-3f);
+
+    // The attack ends: its image goes back at once, its arm waits for the next full Apply.
+    rig.state.ClearTrack(0);
+    rig.state.ApplyAttachments(rig.skeleton);
+    EXPECT_EQ(rig.skeleton.FindSlot("weapon")->GetAttachment()->image, "sword.svg");
+    EXPECT_NEAR(rig.Rotation("rightarm"), 0.0f, 1e-3f);
+    rig.state.Apply(rig.skeleton);
+    EXPECT_FLOAT_EQ(rig.Rotation("rightarm"), -90.0f);
+}

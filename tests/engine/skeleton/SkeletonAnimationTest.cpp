@@ -138,3 +138,33 @@ TEST_F(SkeletonAnimationTest, ScreenshotSequenceOfEveryAnimation) {
     }
     for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_NE(frames[i], frames[i - 1]) << "pose " << i;
 }
+
+namespace {
+
+// Headless with the null device: nothing is drawn.
+class SkeletonAnimationUndrawnTest : public testsupport::EngineTest {};
+
+}  // namespace
+
+TEST_F(SkeletonAnimationUndrawnTest, WithNothingDrawnSkeletonsKeepTimeAndEventsButAreNotPosed) {
+    auto* go = GameObject::Create("Humanoid");
+    go->SetActive(false);
+    auto* s = go->AddComponent<SkeletonAnimation>();
+    s->skeletonDataAsset = Resources::Load<SkeletonDataAsset>("Skeletons/humanoid");
+    s->initialSkinName = "friendly";
+    s->animationName = "attack";
+    s->loop = false;
+    go->SetActive(true);
+    ASSERT_TRUE(s->valid());
+    int hits = 0;
+    s->state()->listener.onEvent = [&](TrackEntry&, const Event& e) { hits += e.name == "Hit" ? 1 : 0; };
+    Bone* hip = s->skeleton()->FindBone("hip");
+    ASSERT_NE(hip, nullptr);
+    const float setupX = hip->GetData().x;
+    Step(22);  // 0.367 s: the blow at 0.36 has landed; drawn, the hip would stand 5 pixels forward
+    EXPECT_EQ(hits, 1) << "the blow lands as when the skeleton is drawn";
+    EXPECT_FLOAT_EQ(hip->x, setupX) << "nobody sees the pose, so nothing poses it";
+    Step(38);
+    EXPECT_NEAR(s->state()->GetCurrent(0)->GetTrackTime(), 1.0f, 1e-3f);
+    EXPECT_EQ(hits, 1);
+}

@@ -1,0 +1,97 @@
+#include "game/battle/Statue.hpp"
+
+#include "engine/anim/Animator.hpp"
+#include "engine/content/Instantiate.hpp"
+#include "engine/content/Resources.hpp"
+#include "engine/physics/Collider2D.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "game/battle/Game.hpp"
+#include "game/battle/HealthBar.hpp"
+#include "game/battle/SoundManager.hpp"
+#include "game/battle/StatueAi.hpp"
+#include "game/battle/Team.hpp"
+#include "game/progression/CampaignData.hpp"
+
+ENGINE_REGISTER(Statue);
+
+void Statue::Reflect(engine::Reflector<Statue>& r) {
+    r.field("renderer", &Statue::renderer);
+    r.field("passiveIncomePerSecond", &Statue::passiveIncomePerSecond);
+    r.field("passiveIncomeUpgradePerLevel", &Statue::passiveIncomeUpgradePerLevel);
+    r.field("passiveIncomeAwardPeriod", &Statue::passiveIncomeAwardPeriod);
+    r.field("statueHealthUpgradePercentagePerLevel", &Statue::statueHealthUpgradePercentagePerLevel);
+    r.field("isPassiveIncomeEnabled", &Statue::isPassiveIncomeEnabled);
+    r.field("towerPowerAnimator", &Statue::towerPowerAnimator);
+}
+
+void Statue::SetHealth(int newHealth) {
+    maxHealth = static_cast<float>(newHealth);
+    health = maxHealth;
+}
+
+void Statue::Init(Team* team_) {
+    ai = std::make_unique<StatueAi>(this);
+    team = team_;
+    SetEnabled(true);
+    const int level = CampaignData::GetUpgradeLevel(CampaignData::U_STATUE_HEALTH);
+    maxHealth += maxHealth * statueHealthUpgradePercentagePerLevel * static_cast<float>(level);
+    health = maxHealth;
+    type = Type::STATUE;
+    const float y = transform()->position().y;
+    if (engine::Renderer* picture = renderer.Get()) {
+        picture->SetEnabled(true);
+        picture->gameObject()->SetActive(true);
+        Game::SetRenderLayer(picture->gameObject(), y);
+    }
+    CreateHealthBar();
+    if (HealthBar* bar = healthBar.Get()) {
+        Game::SetRenderLayer(bar->gameObject(), y - 1.0f);
+        bar->SetBarColor(team && team->direction > 0 ? bar->goodColor : bar->badColor);
+    }
+    lastPassiveIncomeTime = engine::Time::time();
+}
+
+void Statue::CreateHealthBar() {
+    if (healthBar) return;  // one bar per statue object
+    auto barTemplate = engine::Resources::Load("HealthBarCanvas");
+    if (!barTemplate) throw std::runtime_error("Missing content template: HealthBarCanvas");
+    engine::GameObject* bar = engine::Instantiate(barTemplate, transform());
+    float x = transform()->position().x;
+    if (auto* collider = GetComponentInChildren<engine::Collider2D>(true)) x = collider->bounds().center.x;
+    float y = transform()->position().y;
+    if (engine::Renderer* picture = renderer.Get()) y = picture->bounds().max().y;
+    y += HEALTH_BAR_HEIGHT;
+    if (Game* game = Game::instance.Get(); game && game->hudBoundary) {
+        // Never behind the HUD.
+        engine::Vector3 corners[4];
+        game->hudBoundary->GetWorldCorners(corners);
+        y = std::min(y, corners[0].y);
+    }
+    bar->transform()->SetPosition({x, y, 0.0f});
+    healthBar = GetComponentInChildren<HealthBar>(true);
+    if (HealthBar* b = healthBar.Get()) b->Hide();
+}
+
+void Statue::Poison(int /*amount*/) {}
+void Statue::Burn() {}
+void Statue::Slow() {}
+void Statue::Freeze() {}
+
+void Statue::FixedUpdate() {}
+
+void Statue::Update() {
+    if (IsDead()) {
+        if (HealthBar* bar = healthBar.Get()) bar->Hide();
+        return;
+    }
+    UpdateHealthBar();
+}
+
+void Statue::Kill(bool /*isHeadShot*/, int /*dir*/, bool /*isSpearHeadShot*/) {
+    if (team) team->RemoveUnit(this);
+    SetEnabled(false);
+    if (HealthBar* bar = healthBar.Get()) bar->Hide();
+    SoundManager::PlayRandomSound("StatueDestroy", transform()->position(), 1.0f, false, 128,
+                                  SoundManager::MIXER_GROUP::DEFAULT);
+}
