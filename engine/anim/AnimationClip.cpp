@@ -1,10 +1,8 @@
 #include "engine/anim/AnimationClip.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
-#include "engine/anim/AnimationJson.hpp"
+#include "engine/anim/internal/AnimationJson.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"
@@ -496,14 +494,13 @@ std::shared_ptr<AnimationClip> AnimationClip::FromJson(std::string_view text, co
 
 std::shared_ptr<Asset> AnimationClip::LoadFile(const std::filesystem::path& file,
                                                const std::string& contentPath) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        Log::Error("Animation clip " + contentPath + ": can't read " + file.string());
+    std::string error;
+    auto text = Resources::ReadText(file, &error);
+    if (!text) {
+        Log::Error("Animation clip " + contentPath + ": " + error);
         return nullptr;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return FromJson(text.str(), contentPath);
+    return FromJson(*text, contentPath);
 }
 
 void AnimationClipLoader::Register() {

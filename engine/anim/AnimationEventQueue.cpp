@@ -1,10 +1,10 @@
-#include "engine/anim/AnimationEventQueue.hpp"
+#include "engine/anim/internal/AnimationEventQueue.hpp"
 
 #include <cmath>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Routine.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/anim/AnimationJson.hpp"
+#include "engine/anim/internal/AnimationJson.hpp"
 
 #include "engine/core/Log.hpp"
 

@@ -1,8 +1,8 @@
-#include "engine/anim/AnimationSystem.hpp"
+#include "engine/anim/internal/AnimationSystem.hpp"
 
 #include "engine/anim/Animator.hpp"
 #include "engine/anim/LegacyAnimation.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 

@@ -1,9 +1,6 @@
 #include "engine/anim/AnimatorController.hpp"
 
-#include <fstream>
-#include <sstream>
-
-#include "engine/anim/AnimationJson.hpp"
+#include "engine/anim/internal/AnimationJson.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
 
@@ -312,14 +309,13 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(std::string_vie
 
 std::shared_ptr<Asset> AnimatorController::LoadFile(const std::filesystem::path& file,
                                                     const std::string& contentPath) {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream) {
-        Log::Error("Animator controller " + contentPath + ": can't read " + file.string());
+    std::string error;
+    auto text = Resources::ReadText(file, &error);
+    if (!text) {
+        Log::Error("Animator controller " + contentPath + ": " + error);
         return nullptr;
     }
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return FromJson(text.str(), contentPath);
+    return FromJson(*text, contentPath);
 }
 
 void AnimatorControllerLoader::Register() {

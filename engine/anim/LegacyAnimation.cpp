@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/anim/AnimationEventQueue.hpp"
-#include "engine/anim/AnimationSystem.hpp"
+#include "engine/anim/internal/AnimationEventQueue.hpp"
+#include "engine/anim/internal/AnimationSystem.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"

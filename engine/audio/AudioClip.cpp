@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "engine/audio/AudioVoices.hpp"
+#include "engine/audio/internal/AudioVoices.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
 
@@ -31,11 +29,13 @@ std::vector<AudioClip*>& Decoded() {
     return *list;
 }
 
-bool ReadBytes(const std::filesystem::path& file, std::vector<std::uint8_t>& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+// The clip's file, read back through the content folder: contained and capped.
+bool ReadBytes(const std::filesystem::path& file, std::vector<std::uint8_t>& out, std::string& error) {
+    auto bytes = Resources::ReadBytes(file, ContentFile::MAX_AUDIO_BYTES, &error);
+    if (!bytes) return false;
+    out = std::move(*bytes);
+    if (out.empty()) error = "the file is empty";
+    return !out.empty();
 }
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -131,8 +131,9 @@ bool IsOgg(const std::vector<std::uint8_t>& d) {
 // Decodes into the open device's format. Errors are logged with the clip's path.
 Mix_Chunk* Decode(const std::filesystem::path& file, const std::string& label) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadBytes(file, bytes) || bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        Log::Error("AudioClip " + label + ": can't read " + file.string());
+    std::string error;
+    if (!ReadBytes(file, bytes, error)) {
+        Log::Error("AudioClip " + label + ": can't read " + file.string() + ": " + error);
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -157,13 +158,14 @@ std::shared_ptr<AudioClip> AudioClipAccess::FromFile(const std::filesystem::path
     clip->file = file;
     clip->label = contentPath;
     std::vector<std::uint8_t> bytes;
-    if (!ReadBytes(file, bytes) || bytes.empty()) {
-        Log::Error("AudioClip " + contentPath + ": can't read " + file.string());
+    std::string error;
+    if (!ReadBytes(file, bytes, error)) {
+        Log::Error("AudioClip " + contentPath + ": can't read " + file.string() + ": " + error);
         clip->state = AudioDataLoadState::FAILED;
         return clip;
     }
     Format f;
-    std::string error = "not a WAV or Ogg Vorbis file";
+    error = "not a WAV or Ogg Vorbis file";
     const bool ok =
         IsWav(bytes) ? ParseWav(bytes, f, error) : IsOgg(bytes) && ParseOggVorbis(bytes, f, error);
     if (!ok || f.rate <= 0 || f.frames < 0) {

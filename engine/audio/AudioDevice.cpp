@@ -1,7 +1,7 @@
 #include "engine/audio/AudioDevice.hpp"
 
 #include "engine/audio/AudioMixer.hpp"
-#include "engine/audio/AudioVoices.hpp"
+#include "engine/audio/internal/AudioVoices.hpp"
 
 namespace engine {
 

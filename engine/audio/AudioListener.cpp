@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioVoices.hpp"
+#include "engine/audio/internal/AudioVoices.hpp"
 #include "engine/core/Math.hpp"
 
 namespace engine {

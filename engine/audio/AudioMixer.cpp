@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
@@ -23,14 +21,13 @@ double Now() { return Time::unscaledTimeAsDouble(); }
 float ClampDb(float db) { return Mathf::Clamp(db, AudioMixer::MIN_DB, AudioMixer::MAX_DB); }
 
 std::shared_ptr<Asset> LoadMixerFile(const std::filesystem::path& file, const std::string& contentPath) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("AudioMixer " + contentPath + ": can't read " + file.string());
+    std::string error;
+    auto text = Resources::ReadText(file, &error);
+    if (!text) {
+        Log::Error("AudioMixer " + contentPath + ": " + error);
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return AudioMixer::Parse(text.str(), contentPath);
+    return AudioMixer::Parse(*text, contentPath);
 }
 
 struct MixerLoader {

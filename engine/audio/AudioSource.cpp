@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/audio/AudioVoices.hpp"
+#include "engine/audio/internal/AudioVoices.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Transform.hpp"

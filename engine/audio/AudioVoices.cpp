@@ -1,4 +1,4 @@
-#include "engine/audio/AudioVoices.hpp"
+#include "engine/audio/internal/AudioVoices.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

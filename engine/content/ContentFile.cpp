@@ -90,10 +90,15 @@ std::optional<fs::path> ContentFile::FindFolder(const fs::path& root, std::strin
     return folder;
 }
 
-std::optional<std::string> ContentFile::ReadText(const fs::path& root, std::string_view relative,
-                                                 std::string* error, std::size_t maxBytes) {
+namespace {
+
+// Reads a found file into `out`, no more than one byte past the cap: the file may have grown since
+// it was measured.
+template <class Buffer>
+std::optional<Buffer> ReadCapped(const fs::path& root, std::string_view relative, std::size_t maxBytes,
+                                 std::string* error) {
     std::string why;
-    auto file = Find(root, relative, &why);
+    auto file = ContentFile::Find(root, relative, &why);
     if (!file) {
         SetError(error, why.empty() ? std::string(relative) + " not found in the content folder" : why);
         return std::nullopt;
@@ -111,14 +116,14 @@ std::optional<std::string> ContentFile::ReadText(const fs::path& root, std::stri
         SetError(error, std::string(relative) + " couldn't be read");
         return std::nullopt;
     }
-    // Read no more than one byte past the cap: the file may have grown since it was measured.
-    std::string text;
+    Buffer out;
+    if (!ec) out.reserve(static_cast<std::size_t>(size));
     char buffer[64 * 1024];
-    while (in && text.size() <= maxBytes) {
-        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, maxBytes + 1 - text.size())));
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    while (in && out.size() <= maxBytes) {
+        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, maxBytes + 1 - out.size())));
+        out.insert(out.end(), buffer, buffer + in.gcount());
     }
-    if (text.size() > maxBytes) {
+    if (out.size() > maxBytes) {
         SetError(error, tooLarge);
         return std::nullopt;
     }
@@ -127,7 +132,20 @@ std::optional<std::string> ContentFile::ReadText(const fs::path& root, std::stri
         return std::nullopt;
     }
     SetError(error, {});
-    return text;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ContentFile::ReadText(const fs::path& root, std::string_view relative,
+                                                 std::string* error, std::size_t maxBytes) {
+    return ReadCapped<std::string>(root, relative, maxBytes, error);
+}
+
+std::optional<std::vector<std::uint8_t>> ContentFile::ReadBytes(const fs::path& root,
+                                                                std::string_view relative,
+                                                                std::size_t maxBytes, std::string* error) {
+    return ReadCapped<std::vector<std::uint8_t>>(root, relative, maxBytes, error);
 }
 
 }  // namespace engine

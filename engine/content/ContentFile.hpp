@@ -5,17 +5,26 @@
 // device) cannot eat the memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 class ContentFile {
 public:
-    // Far above any scene, template or settings file the game has.
+    // Caps by kind of file, each far above the largest the game has: a file past its cap is refused
+    // before it is read. Text covers every JSON format (scenes, templates, clips, skeletons, ...).
     static constexpr std::size_t MAX_TEXT_BYTES = std::size_t{16} << 20;
+    // PNG and SVG: a texture is at most 8192 pixels a side.
+    static constexpr std::size_t MAX_IMAGE_BYTES = std::size_t{64} << 20;
+    // WAV and Ogg Vorbis: minutes of music.
+    static constexpr std::size_t MAX_AUDIO_BYTES = std::size_t{64} << 20;
+    // TrueType and OpenType faces and collections, CJK ones included.
+    static constexpr std::size_t MAX_FONT_BYTES = std::size_t{64} << 20;
 
     // "Units//Ok/" is "Units/Ok". Null for a path that is empty, absolute, or has a "." or ".."
     // part or a backslash.
@@ -36,6 +45,11 @@ public:
     static std::optional<std::string> ReadText(const std::filesystem::path& root, std::string_view relative,
                                                std::string* error = nullptr,
                                                std::size_t maxBytes = MAX_TEXT_BYTES);
+
+    // The same for a binary file (an image, a sound, a font), with the cap of its kind.
+    static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& root,
+                                                              std::string_view relative, std::size_t maxBytes,
+                                                              std::string* error = nullptr);
 };
 
 }  // namespace engine

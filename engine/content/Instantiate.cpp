@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "engine/content/ObjectCopier.hpp"
-#include "engine/core/World.hpp"
+#include "engine/content/internal/ObjectCopier.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 namespace {

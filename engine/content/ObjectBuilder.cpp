@@ -1,18 +1,23 @@
-#include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
 
-#include "engine/content/ObjectCopier.hpp"
-#include "engine/content/PlainValueReader.hpp"
 #include "engine/content/Resources.hpp"
+#include "engine/content/internal/ObjectCopier.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
+#include "engine/data/ContentValues.hpp"
 
 namespace engine::content {
 namespace {
+
+// Content's own forms: a fraction for a whole number is truncated and reported, and a z or an alpha
+// left out is 0 or 1, whatever the field held (as content/README.md documents).
+constexpr values::FieldRules TEMPLATE_RULES{.fraction = values::Fraction::TRUNCATE_AND_REPORT,
+                                            .keepOmitted = false};
 
 std::string PathOf(const GameObject* go) {
     std::string path;
@@ -259,10 +264,10 @@ void ObjectBuilder::ApplyObjectKeys(GameObject* go, const Json& node, const RefS
             Error(where, "\"tag\" must be text");
     }
     if (auto v = node.find("layer"); v != node.end()) {
-        if (v->is_number_integer())
-            go->layer = v->get<int>();
+        if (values::Read<int> layer = values::ReadInt(*v))
+            go->layer = *layer;
         else
-            Error(where, "\"layer\" must be a whole number");
+            Error(where, "layer: " + layer.problem);
     }
     if (auto v = node.find("active"); v != node.end()) {
         if (v->is_boolean())
@@ -311,43 +316,40 @@ void ObjectBuilder::ApplyComponentFields(Component* c, const Json& fields, const
 
 bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, FieldSite& site,
                               const RefScope& scope, const std::string& where) {
-    if (IsPlainKind(type.kind)) {
-        std::string expected, note;
-        if (!ReadPlainValue(v, type, addr, expected, note)) {
-            Error(where, "expected " + expected + ", found " + DescribeJson(v));
-            return false;
-        }
-        if (!note.empty()) Error(where, note);
-        return true;
+    if (values::IsPlainKind(type.kind)) {
+        // A value that cannot be used (the wrong kind, or a number beyond its field) leaves the field
+        // as it was; a fraction for a whole number is truncated, and both are reported.
+        values::Stored result = values::ReadField(v, type, addr, TEMPLATE_RULES);
+        if (!result.problem.empty()) Error(where, result.problem);
+        return result.stored;
     }
     switch (type.kind) {
         case ValueKind::ARRAY: {
-            if (v.is_null()) {
-                type.arrayResize(addr, 0);
-                return true;
-            }
-            if (!v.is_array()) {
-                Error(where, "expected an array, found " + DescribeJson(v));
+            values::Read<const Json*> list = values::ReadList(v);
+            if (!list) {
+                Error(where, list.problem);
                 return false;
             }
-            type.arrayResize(addr, v.size());
+            const Json& elements = **list;
+            type.arrayResize(addr, elements.size());
             bool ok = true;
-            for (std::size_t i = 0; i < v.size(); ++i) {
+            for (std::size_t i = 0; i < elements.size(); ++i) {
                 site.steps.push_back({nullptr, i});
-                ok &= ReadValue(v[i], *type.element, type.arrayAt(addr, i), site, scope,
-                                where + "[" + std::to_string(i) + "]");
+                ok &= ReadValue(elements[i], *type.element, type.arrayAt(addr, i), site, scope,
+                                values::ElementPath(where, i));
                 site.steps.pop_back();
             }
             return ok;
         }
         case ValueKind::RECORD: {
-            if (!v.is_object()) {
-                Error(where, "expected an object of fields, found " + DescribeJson(v));
+            values::Read<const Json*> fields = values::ReadRecord(v);
+            if (!fields) {
+                Error(where, fields.problem);
                 return false;
             }
             const TypeInfo* rec = type.record();
             bool ok = true;
-            for (auto& [key, value] : v.items()) {
+            for (auto& [key, value] : (*fields)->items()) {
                 const FieldInfo* f = rec->FindField(key);
                 if (!f) {
                     Error(where, "unknown field '" + key + "' of " + rec->name);
@@ -355,28 +357,28 @@ bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, 
                     continue;
                 }
                 site.steps.push_back({f, 0});
-                ok &= ReadValue(value, *f->type, f->Address(addr), site, scope, where + "." + key);
+                ok &=
+                    ReadValue(value, *f->type, f->Address(addr), site, scope, values::FieldPath(where, key));
                 site.steps.pop_back();
             }
             return ok;
         }
         case ValueKind::OBJECT_REF: {
-            if (v.is_null()) {
+            values::Read<values::Reference> ref = values::ReadReference(v);
+            if (!ref) {
+                Error(where, ref.problem);
+                return false;
+            }
+            if (ref->clear) {
                 type.setRef(addr, nullptr);
                 return true;
-            }
-            if (!v.is_object() || !v.contains("ref") || !v["ref"].is_string()) {
-                Error(where, "expected {\"ref\": \"path\"} or null, found " + DescribeJson(v));
-                return false;
             }
             PendingRef r;
             r.site = site;
             r.scope = scope;
-            r.path = v["ref"].get<std::string>();
-            if (auto c = v.find("component"); c != v.end() && c->is_string())
-                r.componentType = c->get<std::string>();
-            if (auto i = v.find("index"); i != v.end() && i->is_number_integer())
-                r.componentIndex = i->get<int>();
+            r.path = ref->path;
+            r.componentType = ref->component;
+            r.componentIndex = ref->index;
             r.where = where;
             refs.push_back(std::move(r));
             return true;
@@ -389,38 +391,37 @@ bool ObjectBuilder::ReadValue(const Json& v, const ValueType& type, void* addr, 
 }
 
 bool ObjectBuilder::ReadAsset(const Json& v, const ValueType& type, void* addr, const std::string& where) {
-    if (v.is_null()) {
+    values::Read<values::ContentPath> content = values::ReadContentPath(v);
+    if (!content) {
+        Error(where, content.problem);
+        return false;
+    }
+    if (content->clear) {
         type.setAsset(addr, nullptr);
         return true;
     }
-    const bool isAsset = v.is_object() && v.contains("asset") && v["asset"].is_string();
-    const bool isTemplate = !isAsset && v.is_object() && v.contains("template") && v["template"].is_string();
-    if (!isAsset && !isTemplate) {
-        Error(where,
-              "expected {\"asset\": \"path\"}, {\"template\": \"path\"} or null, found " + DescribeJson(v));
-        return false;
-    }
     for (auto& [key, value] : v.items()) {
-        if (key == "asset" || key == "template" || (isAsset && key == "sprite")) continue;
+        if (key == (content->isTemplate ? "template" : "asset")) continue;
+        if (!content->isTemplate && key == "sprite") continue;
         // A misspelt "sprite" would otherwise quietly give the sheet's first cut.
-        Error(where, "unknown key '" + key + "' in " + DescribeJson(v));
+        Error(where, "unknown key '" + key + "' in " + values::Describe(v));
         return false;
     }
-    const std::string path = v[isAsset ? "asset" : "template"].get<std::string>();
+    const std::string& path = content->path;
     std::shared_ptr<Asset> asset;
-    if (auto cut = v.find("sprite"); cut != v.end()) {
-        if (!cut->is_string() || cut->get<std::string>().empty()) {
-            Error(where, "\"sprite\" must name a cut of the sheet, found " + DescribeJson(*cut));
+    if (const Json* cut = values::Member(v, "sprite")) {
+        if (!cut->is_string() || cut->get_ref<const std::string&>().empty()) {
+            Error(where, "\"sprite\" must name a cut of the sheet, found " + values::Describe(*cut));
             return false;
         }
         std::string error;
-        asset = Resources::LoadPart(type.assetType, path, cut->get<std::string>(), &error);
+        asset = Resources::LoadPart(type.assetType, path, cut->get_ref<const std::string&>(), &error);
         if (!asset) {
             Error(where, error);
             return false;
         }
     } else {
-        std::type_index wanted = isTemplate ? std::type_index(typeid(Template)) : type.assetType;
+        std::type_index wanted = content->isTemplate ? std::type_index(typeid(Template)) : type.assetType;
         asset = Resources::LoadByType(wanted, path, false);
         if (!asset) {
             Error(where, "content '" + path + "' not found");

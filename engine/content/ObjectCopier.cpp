@@ -1,9 +1,9 @@
-#include "engine/content/ObjectCopier.hpp"
+#include "engine/content/internal/ObjectCopier.hpp"
 
 #include <utility>
 #include <vector>
 
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine::content {
 namespace {

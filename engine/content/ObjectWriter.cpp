@@ -1,13 +1,12 @@
-#include "engine/content/ObjectWriter.hpp"
+#include "engine/content/internal/ObjectWriter.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/content/Template.hpp"
+#include "engine/data/ContentValues.hpp"
 
 namespace engine::content {
 namespace {
@@ -21,13 +20,7 @@ std::string PathOf(const GameObject* go, const GameObject* root) {
 }
 
 // Floats go out as the shortest text that reads back as the same float (0.1, not 0.100000001).
-Json FloatToJson(float value) {
-    if (!std::isfinite(value)) return nullptr;
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return static_cast<double>(value);
-    return std::strtod(std::string(buf, end).c_str(), nullptr);
-}
+Json FloatValue(float value) { return values::FloatToJson(value); }
 
 std::string ColorToHex(Color c) {
     auto ch = [](float f) { return Mathf::Clamp(Mathf::RoundToInt(Mathf::Clamp01(f) * 255.0f), 0, 255); };
@@ -72,7 +65,7 @@ Json WriteValue(const ValueType& type, const void* addr, const GameObject* root)
         case ValueKind::INT64:
             return *static_cast<const std::int64_t*>(addr);
         case ValueKind::FLOAT:
-            return FloatToJson(*static_cast<const float*>(addr));
+            return FloatValue(*static_cast<const float*>(addr));
         case ValueKind::DOUBLE:
             return *static_cast<const double*>(addr);
         case ValueKind::STRING:
@@ -84,17 +77,17 @@ Json WriteValue(const ValueType& type, const void* addr, const GameObject* root)
         }
         case ValueKind::VECTOR2: {
             auto p = *static_cast<const Vector2*>(addr);
-            return Json::array({p.x, p.y});
+            return Json::array({FloatValue(p.x), FloatValue(p.y)});
         }
         case ValueKind::VECTOR3: {
             auto p = *static_cast<const Vector3*>(addr);
-            return Json::array({p.x, p.y, p.z});
+            return Json::array({FloatValue(p.x), FloatValue(p.y), FloatValue(p.z)});
         }
         case ValueKind::COLOR:
             return ColorToHex(*static_cast<const Color*>(addr));
         case ValueKind::RECT: {
             auto r = *static_cast<const Rect*>(addr);
-            return Json::array({r.x, r.y, r.width, r.height});
+            return Json::array({FloatValue(r.x), FloatValue(r.y), FloatValue(r.width), FloatValue(r.height)});
         }
         case ValueKind::ARRAY: {
             Json out = Json::array();

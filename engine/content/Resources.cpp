@@ -8,12 +8,12 @@
 #include <unordered_map>
 
 #include "engine/content/ContentFile.hpp"
-#include "engine/content/ObjectBuilder.hpp"
 #include "engine/content/Template.hpp"
 #include "engine/content/TextAsset.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "engine/data/Json.hpp"
 
 namespace engine {
@@ -70,11 +70,21 @@ std::optional<std::string> ClaimingExtension(std::type_index type, const std::st
     return best;
 }
 
-// A loader's file is the content root joined with a content path: read it back through that path
-// so that the read is contained and capped.
-std::optional<std::string> ReadContentFile(const std::filesystem::path& file, std::string* error) {
+// A loader's file is the content root joined with a content path: it is read back through that path
+// so that the read is contained and capped. A file from elsewhere has no content path ("").
+std::string ContentRelative(const std::filesystem::path& file) {
     const std::filesystem::path& root = S().root;
-    return ContentFile::ReadText(root, file.lexically_relative(root).generic_string(), error);
+    std::filesystem::path rel = file.lexically_relative(root);
+    if (rel.empty() || *rel.begin() == "..") return {};
+    return rel.generic_string();
+}
+
+std::string Named(const std::filesystem::path& file, const std::string& relative) {
+    return relative.empty() ? file.generic_string() : relative;
+}
+
+std::optional<std::string> ReadContentFile(const std::filesystem::path& file, std::string* error) {
+    return Resources::ReadText(file, error);
 }
 
 std::string Chain(const std::vector<std::string>& paths, const std::string& last) {
@@ -167,6 +177,36 @@ void Resources::RegisterPartLoader(std::type_index type, PartLoader loader) {
     S().partLoaders[type] = loader;
 }
 
+std::optional<std::string> Resources::ReadText(const std::filesystem::path& file, std::string* error,
+                                               std::size_t maxBytes) {
+    const std::string relative = ContentRelative(file);
+    if (relative.empty()) {
+        if (error) *error = Named(file, relative) + " is not in the content folder";
+        return std::nullopt;
+    }
+    return ContentFile::ReadText(S().root, relative, error, maxBytes);
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::ReadBytes(const std::filesystem::path& file,
+                                                              std::size_t maxBytes, std::string* error) {
+    const std::string relative = ContentRelative(file);
+    if (relative.empty()) {
+        if (error) *error = Named(file, relative) + " is not in the content folder";
+        return std::nullopt;
+    }
+    return ContentFile::ReadBytes(S().root, relative, maxBytes, error);
+}
+
+bool Resources::HasFile(const std::filesystem::path& file, std::string* error) {
+    const std::string relative = ContentRelative(file);
+    if (error) error->clear();
+    if (relative.empty()) {
+        if (error) *error = Named(file, relative) + " is not in the content folder";
+        return false;
+    }
+    return ContentFile::Find(S().root, relative, error).has_value();
+}
+
 std::vector<std::type_index> Resources::RegisteredTypes() {
     std::vector<std::type_index> out;
     for (auto& [type, entry] : S().loaders) out.push_back(type);
@@ -188,10 +228,15 @@ void Resources::ClearCache() {
     s.pending.clear();
 }
 
-std::optional<std::filesystem::path> Resources::Resolve(std::type_index type, std::string_view path) {
+std::optional<std::filesystem::path> Resources::Resolve(std::type_index type, std::string_view path,
+                                                        std::string* refusal) {
+    if (refusal) refusal->clear();
     auto normal = ContentFile::NormalizePath(path);
-    if (!normal) return std::nullopt;
-    return ResolveFile(type, *normal, nullptr);
+    if (!normal) {
+        if (refusal) *refusal = "'" + std::string(path) + "' is not a content path";
+        return std::nullopt;
+    }
+    return ResolveFile(type, *normal, refusal);
 }
 
 std::shared_ptr<Template> Resources::Load(std::string_view path) {

@@ -5,6 +5,7 @@
 // ("Units//Miner" is "Units/Miner"). Files are read only from inside the content folder (see
 // ContentFile). Loaders for each asset type register themselves with the extensions they read.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/content/Asset.hpp"
+#include "engine/content/ContentFile.hpp"
 #include "engine/core/AsyncOperation.hpp"
 #include "engine/core/GameObject.hpp"
 
@@ -92,11 +94,25 @@ public:
     static std::shared_ptr<Asset> LoadPart(std::type_index type, std::string_view path, std::string_view part,
                                            std::string* error = nullptr);
 
-    // The file that a path names for a type, if one exists inside the content folder.
-    static std::optional<std::filesystem::path> Resolve(std::type_index type, std::string_view path);
+    // The file that a path names for a type, if one exists inside the content folder. When one is there
+    // but refused (a link that leads outside), `refusal` says why.
+    static std::optional<std::filesystem::path> Resolve(std::type_index type, std::string_view path,
+                                                        std::string* refusal = nullptr);
     static bool Exists(std::type_index type, std::string_view path) {
         return Resolve(type, path).has_value();
     }
+
+    // A file that a loader was handed, or one beside it (a sprite's sidecar, a skeleton's image), read
+    // back through the content folder: contained and capped as ContentFile reads. Null, with the reason
+    // naming the file in `error`, when it is missing, refused, too large or unreadable.
+    static std::optional<std::string> ReadText(const std::filesystem::path& file,
+                                               std::string* error = nullptr,
+                                               std::size_t maxBytes = ContentFile::MAX_TEXT_BYTES);
+    static std::optional<std::vector<std::uint8_t>> ReadBytes(const std::filesystem::path& file,
+                                                              std::size_t maxBytes,
+                                                              std::string* error = nullptr);
+    // Whether such a file is there and may be read; when it is there but refused, `error` says why.
+    static bool HasFile(const std::filesystem::path& file, std::string* error = nullptr);
 
     // Every asset type a loader was registered for.
     static std::vector<std::type_index> RegisteredTypes();
@@ -105,10 +121,11 @@ public:
     static const std::filesystem::path& contentRoot();
     static void ClearCache();
 
-    // Finishes queued background loads (the engine calls this once a frame).
+private:
+    friend struct ResourcesAccess;
+    // Finishes queued background loads (the engine does this once a frame).
     static void ProcessAsyncLoads();
 
-private:
     template <class T>
     static T* TemplateRootComponent(Asset* a);
 };

@@ -6,12 +6,13 @@
 #include <optional>
 
 #include "engine/content/ContentFile.hpp"
-#include "engine/content/ObjectBuilder.hpp"
 #include "engine/content/Resources.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
+#include "engine/content/internal/ResourcesAccess.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "engine/data/Json.hpp"
 
 namespace engine {
@@ -172,7 +173,7 @@ public:
     }
 
     void EarlyUpdate() override {
-        Resources::ProcessAsyncLoads();
+        ResourcesAccess::ProcessAsyncLoads();
         if (S().load) Advance(*S().load);
     }
 

@@ -7,7 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 

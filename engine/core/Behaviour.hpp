@@ -50,9 +50,6 @@ public:
     void StopCoroutine(std::string_view name);
     void StopAllCoroutines();
 
-    // Whether Start has run (exposed for the engine and tests).
-    bool hasStarted() const { return started; }
-
 protected:
     virtual void Awake() {}
     virtual void OnEnable() {}

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 namespace {

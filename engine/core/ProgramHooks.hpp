@@ -54,10 +54,10 @@ struct RunEndHookRegistrar {
 #define ENGINE_PROGRAM_HOOK_CAT2(a, b) a##b
 #define ENGINE_PROGRAM_HOOK_CAT(a, b) ENGINE_PROGRAM_HOOK_CAT2(a, b)
 // ENGINE_PROGRAM_OPTION(engine::ProgramOption{"--level", "NAME", "start on a level", "Game", apply});
-#define ENGINE_PROGRAM_OPTION(...)                                                              \
+#define ENGINE_PROGRAM_OPTION(...)                                                                \
     static const ::engine::detail::ProgramOptionRegistrar ENGINE_PROGRAM_HOOK_CAT(programOption_, \
-                                                                                 __LINE__)(__VA_ARGS__)
+                                                                                  __LINE__)(__VA_ARGS__)
 // ENGINE_RUN_END_HOOK("game.digest", [] { ... });
-#define ENGINE_RUN_END_HOOK(name, ...)                                                           \
+#define ENGINE_RUN_END_HOOK(name, ...)                                                                 \
     static const ::engine::detail::RunEndHookRegistrar ENGINE_PROGRAM_HOOK_CAT(runEndHook_, __LINE__)( \
         name, __VA_ARGS__)

@@ -1,5 +1,8 @@
 #pragma once
-// Template machinery behind Reflection.hpp. Not included directly.
+// Template machinery behind Reflection.hpp, which includes it at its end. Not included directly;
+// if it is, Reflection.hpp comes first all the same.
+
+#include "engine/core/Reflection.hpp"
 
 #include <memory>
 #include <tuple>

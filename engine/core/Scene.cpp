@@ -1,6 +1,6 @@
 #include "engine/core/Scene.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 

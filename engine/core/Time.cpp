@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/StaticReset.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 namespace engine {
 namespace {

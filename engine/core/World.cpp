@@ -1,4 +1,4 @@
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 
 #include <algorithm>
 
@@ -105,7 +105,7 @@ void RunPendingStarts() {
     // Starting may create objects whose own Start must also run before the first update.
     for (std::size_t i = 0; i < w.pendingStarts.size(); ++i) {
         Behaviour* b = w.pendingStarts[i].Get();
-        if (!b || b->hasStarted()) continue;
+        if (!b || BehaviourAccess::HasStarted(*b)) continue;
         if (!b->isActiveAndEnabled()) {
             // Not runnable now; dropped from the queue, so it must be queued again when it is
             // enabled (a pooled object switched off straight after it was made).
@@ -124,7 +124,7 @@ void ForEachRunnable(F&& fn) {
     const std::size_t count = w.behaviours.size();
     for (std::size_t i = 0; i < count && i < w.behaviours.size(); ++i) {
         Behaviour* b = w.behaviours[i];
-        if (!b || !b->hasStarted() || !BehaviourAccess::IsEnableDelivered(*b)) continue;
+        if (!b || !BehaviourAccess::HasStarted(*b) || !BehaviourAccess::IsEnableDelivered(*b)) continue;
         fn(*b);
     }
 }

@@ -255,7 +255,8 @@ Read<std::int64_t> ReadEnum(const Json& v, const EnumInfo& info) {
     } else if (v.is_number()) {
         Read<int> number = ReadInt(v);
         if (!number) return Refuse<std::int64_t>(number.problem);
-        return Accept(static_cast<std::int64_t>(*number));
+        // A number that names no member would hold a value no code expects of the enum.
+        if (info.NameOf(*number)) return Accept(static_cast<std::int64_t>(*number));
     }
     return Refuse<std::int64_t>("expected a member of " + info.name + ", found " + Describe(v));
 }

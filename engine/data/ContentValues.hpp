@@ -62,7 +62,7 @@ Read<std::uint64_t> ReadUInt64(const Json& value, const NumberRules<std::uint64_
 
 Read<bool> ReadBool(const Json& value);
 Read<std::string> ReadString(const Json& value);
-// A member name ("ATTACK") or a whole number that fits an int.
+// A member name ("ATTACK") or a member's number (2).
 Read<std::int64_t> ReadEnum(const Json& value, const EnumInfo& info);
 
 // ---------------------------------------------------------------- vectors, colours, rects

@@ -12,8 +12,8 @@
 #include "engine/core/Engine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/input/InputInternal.hpp"
 #include "engine/input/InputQueue.hpp"
+#include "engine/input/internal/InputInternal.hpp"
 
 namespace engine {
 namespace {
@@ -63,6 +63,9 @@ struct InputState {
     double lastTapEndTime = 0.0;
     Vector2 lastTapPosition;
     int lastTapCount = 0;
+
+    bool gateClosed = false;
+    int ungatedDepth = 0;
 };
 
 InputState& State() {
@@ -70,13 +73,22 @@ InputState& State() {
     return state;
 }
 
+// Whether the reader in hand is kept out by the gate.
+bool Gated() {
+    const auto& s = State();
+    return s.gateClosed && s.ungatedDepth == 0;
+}
+
+const ButtonState NOTHING_DOWN{};
+
 bool ValidKey(KeyCode key) {
     int k = static_cast<int>(key);
     return k > 0 && k < KEY_CODE_COUNT;
 }
 
 const ButtonState* Key(KeyCode key) {
-    return ValidKey(key) ? &State().keys[static_cast<std::size_t>(key)] : nullptr;
+    if (!ValidKey(key)) return nullptr;
+    return Gated() ? &NOTHING_DOWN : &State().keys[static_cast<std::size_t>(key)];
 }
 
 const ButtonState* KeyByName(std::string_view name) {
@@ -93,7 +105,7 @@ const ButtonState* MouseButton(int button) {
         Log::ErrorOnce("Input: no mouse button " + std::to_string(button) + " (0 left, 1 right, 2 middle)");
         return nullptr;
     }
-    return &State().mouse[static_cast<std::size_t>(button)];
+    return Gated() ? &NOTHING_DOWN : &State().mouse[static_cast<std::size_t>(button)];
 }
 
 TouchRecord* FindTouch(int fingerId) {
@@ -351,6 +363,7 @@ bool Input::GetKeyUp(std::string_view name) {
 }
 
 bool Input::anyKey() {
+    if (Gated()) return false;
     const auto& s = State();
     auto held = [](const ButtonState& b) { return b.held; };
     return std::any_of(s.keys.begin(), s.keys.end(), held) ||
@@ -358,6 +371,7 @@ bool Input::anyKey() {
 }
 
 bool Input::anyKeyDown() {
+    if (Gated()) return false;
     const auto& s = State();
     auto down = [](const ButtonState& b) { return b.down; };
     return std::any_of(s.keys.begin(), s.keys.end(), down) ||
@@ -378,15 +392,16 @@ bool Input::GetMouseButtonUp(int button) {
 }
 
 Vector3 Input::mousePosition() { return Vector3(State().mousePosition); }
-Vector2 Input::mouseScrollDelta() { return State().scroll; }
+Vector2 Input::mouseScrollDelta() { return Gated() ? Vector2::zero() : State().scroll; }
 
-int Input::touchCount() { return static_cast<int>(State().touches.size()); }
+int Input::touchCount() { return Gated() ? 0 : static_cast<int>(State().touches.size()); }
 
 Touch Input::GetTouch(int index) {
     const auto& touches = State().touches;
-    if (index < 0 || index >= static_cast<int>(touches.size())) {
+    const int count = touchCount();
+    if (index < 0 || index >= count) {
         Log::ErrorOnce("Input: no touch at index " + std::to_string(index) + " (touchCount is " +
-                       std::to_string(touches.size()) + ")");
+                       std::to_string(count) + ")");
         return Touch{};
     }
     return touches[static_cast<std::size_t>(index)].touch;
@@ -426,6 +441,15 @@ Vector2 Input::WindowToScreenPoint(Vector2 windowPoint) {
     if (s.windowToScreen) return s.windowToScreen(windowPoint);
     // Pixel rows: the top row of the window (0) is the top row of the screen (height - 1).
     return {windowPoint.x, static_cast<float>(s.screenHeight - 1) - windowPoint.y};
+}
+
+void Input::SetGateClosed(bool closed) { State().gateClosed = closed; }
+bool Input::isGateClosed() { return State().gateClosed; }
+
+Input::UngatedScope::UngatedScope() { ++State().ungatedDepth; }
+Input::UngatedScope::~UngatedScope() {
+    // The engine may have reset the input state while the scope was open.
+    if (State().ungatedDepth > 0) --State().ungatedDepth;
 }
 
 }  // namespace engine

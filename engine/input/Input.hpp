@@ -70,6 +70,21 @@ public:
     using WindowToScreenMapping = std::function<Vector2(Vector2 windowPoint)>;
     static void SetWindowToScreenMapping(WindowToScreenMapping mapping);
     static Vector2 WindowToScreenPoint(Vector2 windowPoint);
+
+    // The gate a full-screen card closes over the game: while it is closed, keys, mouse buttons,
+    // the wheel and touches read as if nothing were down (mousePosition and the screen size still
+    // answer). What serves the card itself, the UI's event system and the card's own back key,
+    // reads through an UngatedScope.
+    static void SetGateClosed(bool closed);
+    static bool isGateClosed();
+
+    class UngatedScope {
+    public:
+        UngatedScope();
+        ~UngatedScope();
+        UngatedScope(const UngatedScope&) = delete;
+        UngatedScope& operator=(const UngatedScope&) = delete;
+    };
 };
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include "engine/core/Application.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/input/InputInternal.hpp"
+#include "engine/input/internal/InputInternal.hpp"
 
 namespace engine {
 namespace {

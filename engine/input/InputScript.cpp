@@ -5,14 +5,13 @@
 #include <cmath>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
-#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/content/ContentFile.hpp"
 #include "engine/core/Application.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Math.hpp"
@@ -20,15 +19,15 @@
 #include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/input/InputInternal.hpp"
 #include "engine/input/InputQueue.hpp"
 #include "engine/input/KeyCode.hpp"
+#include "engine/input/internal/InputInternal.hpp"
 
 namespace engine {
 namespace {
 
 // A script is a small hand-written file; anything this large is a mistake, not a script.
-constexpr std::uintmax_t MAX_FILE_BYTES = 16u * 1024u * 1024u;
+constexpr std::size_t MAX_FILE_BYTES = ContentFile::MAX_TEXT_BYTES;
 // Whole-number fields (frames, finger ids, buttons) stay far from the int range.
 constexpr int MAX_WHOLE = 1'000'000'000;
 // Positions beyond this are typing errors; it also keeps float conversions defined.
@@ -358,34 +357,45 @@ private:
     std::string kindName;
 };
 
+std::filesystem::path ContentRoot() {
+    const std::string& content = Application::contentPath();
+    return content.empty() ? std::filesystem::path(VORNHAL_SOURCE_DIR "/content")
+                           : std::filesystem::path(content);
+}
+
+// A script in the content folder is content: read through it, it may not lead outside it. Any other
+// script is the developer's own file, read where its links lead. Either way the read is capped.
 std::optional<std::string> ReadFile(const std::string& path) {
+    namespace fs = std::filesystem;
+    const std::string prefix = "Input script '" + path + "': ";
     std::error_code ec;
-    auto status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status)) {
-        Log::Error("Input script '" + path + "': cannot read the file: it does not exist");
+    const fs::path file = fs::absolute(path, ec).lexically_normal();
+    const fs::path content = fs::absolute(ContentRoot(), ec).lexically_normal();
+    const fs::path inContent = file.lexically_relative(content);
+    fs::path root;
+    std::string relative;
+    if (!inContent.empty() && *inContent.begin() != ".." && *inContent.begin() != ".") {
+        root = content;
+        relative = inContent.generic_string();
+    } else {
+        fs::path real = fs::weakly_canonical(file, ec);
+        if (ec) real = file;
+        root = real.parent_path();
+        relative = real.filename().string();
+    }
+    std::string why;
+    auto found = ContentFile::Find(root, relative, &why);
+    if (!found && why.empty()) {
+        Log::Error(prefix + "cannot read the file: it does not exist");
         return std::nullopt;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        Log::Error("Input script '" + path + "': cannot read the file: not a regular file");
+    if (!found && fs::is_directory(file, ec)) {
+        Log::Error(prefix + "cannot read the file: not a regular file");
         return std::nullopt;
     }
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > MAX_FILE_BYTES) {
-        Log::Error("Input script '" + path + "': the file is too large (" + std::to_string(size) + " bytes)");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("Input script '" + path + "': cannot read the file");
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        Log::Error("Input script '" + path + "': cannot read the file");
-        return std::nullopt;
-    }
-    return text.str();
+    auto text = found ? ContentFile::ReadText(root, relative, &why, MAX_FILE_BYTES) : std::nullopt;
+    if (!text) Log::Error(prefix + "cannot read the file: " + why);
+    return text;
 }
 
 void Load(Player& player, const std::string& path) {

@@ -2,8 +2,8 @@
 // frame's input state from everything posted since the last frame.
 
 #include "engine/core/Engine.hpp"
-#include "engine/input/InputInternal.hpp"
-#include "engine/input/SdlEventPump.hpp"
+#include "engine/input/internal/InputInternal.hpp"
+#include "engine/input/internal/SdlEventPump.hpp"
 
 namespace engine {
 namespace {

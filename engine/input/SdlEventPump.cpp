@@ -1,11 +1,11 @@
-#include "engine/input/SdlEventPump.hpp"
+#include "engine/input/internal/SdlEventPump.hpp"
 
 #include <SDL.h>
 
 #include "engine/core/Application.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/input/InputInternal.hpp"
 #include "engine/input/InputQueue.hpp"
+#include "engine/input/internal/InputInternal.hpp"
 
 namespace engine {
 namespace {

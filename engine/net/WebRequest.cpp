@@ -298,6 +298,11 @@ struct WebRequest::Impl {
         check(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
         check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
         check(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
+        if (!options.trustedCertificatesFile.empty()) {
+            check(curl_easy_setopt(easy, CURLOPT_CAINFO, options.trustedCertificatesFile.c_str()));
+            // Only that file: the system's folder of certificates would widen the trust again.
+            check(curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr)));
+        }
         check(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                                static_cast<long>(options.connectTimeout.count())));
         check(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count())));
@@ -412,7 +417,8 @@ struct WebRequest::Impl {
         } else {
             Fail(WebResult::FAILED, detail);
         }
-        Log::Warning("web request: " + Describe() + " failed: " + WebResultName(result) + " (" + error + ")");
+        Log::Warning("web request: " + Describe() + " failed: " + WebResultName(result) +
+                     (options.logName.empty() ? " (" + error + ")" : std::string()));
     }
 
     void DeliverRejection() {
@@ -476,7 +482,7 @@ std::shared_ptr<WebRequest> WebRequest::Start(std::unique_ptr<Impl> impl, const 
     std::shared_ptr<WebRequest> request(new WebRequest(std::move(impl)));
     Impl& r = *request->impl;
     r.owner = request.get();
-    r.loggedUrl = LoggedUrl(r.url);
+    r.loggedUrl = r.options.logName.empty() ? LoggedUrl(r.url) : Trimmed(r.options.logName);
     Impl::State().live.push_back(&r);
 
     std::string problem = r.Validate(headers);

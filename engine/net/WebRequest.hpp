@@ -26,6 +26,13 @@ struct WebRequestOptions {
     std::chrono::milliseconds totalTimeout{30'000};
     // Larger replies abort the transfer with TOO_LARGE.
     std::size_t maxBodyBytes = 1024 * 1024;
+    // A PEM file of the certificates to trust instead of the system's (a private service, or a test
+    // server); empty trusts the system's. Peer and host are verified either way.
+    std::string trustedCertificatesFile;
+    // What the log calls the request in place of its scheme and host, for a service whose address is
+    // itself kept out of the log; the transport's own failure text, which can name the host, is left
+    // out then too. Empty: scheme and host.
+    std::string logName;
 };
 
 enum class WebResult {

@@ -5,9 +5,9 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/internal/PhysicsSystem.hpp"
+#include "engine/physics/internal/PhysicsWorld.hpp"
 
 namespace engine {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Log.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/internal/PhysicsSystem.hpp"
+#include "engine/physics/internal/PhysicsWorld.hpp"
 
 namespace engine {
 

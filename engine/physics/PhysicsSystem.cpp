@@ -1,8 +1,8 @@
-#include "engine/physics/PhysicsSystem.hpp"
+#include "engine/physics/internal/PhysicsSystem.hpp"
 
 #include "engine/core/Time.hpp"
 #include "engine/physics/Physics2D.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/internal/PhysicsWorld.hpp"
 
 namespace engine {
 

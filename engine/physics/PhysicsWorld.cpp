@@ -1,4 +1,4 @@
-#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/internal/PhysicsWorld.hpp"
 
 #include <algorithm>
 #include <cmath>

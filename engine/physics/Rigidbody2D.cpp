@@ -7,8 +7,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/internal/PhysicsSystem.hpp"
+#include "engine/physics/internal/PhysicsWorld.hpp"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
-#include "engine/physics/TriggerContacts.hpp"
+#include "engine/physics/internal/TriggerContacts.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "engine/physics/Collider2D.hpp"
 
 namespace engine::detail {

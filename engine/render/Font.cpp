@@ -54,6 +54,14 @@ public:
         return bytes;
     }
 
+    // Bytes read by the caller (a content font, through the content folder), kept under `path`.
+    Bytes Keep(const std::string& path, std::vector<std::uint8_t> data) {
+        Bytes bytes =
+            data.empty() ? nullptr : std::make_shared<const std::vector<std::uint8_t>>(std::move(data));
+        files[path] = bytes;
+        return bytes;
+    }
+
 private:
     FontLibrary() {
         started = TTF_Init() == 0;
@@ -278,6 +286,14 @@ struct Font::Impl {
 namespace {
 
 std::shared_ptr<Asset> LoadFontAsset(const std::filesystem::path& file, const std::string& contentPath) {
+    // Read through the content folder: contained and capped. FromFiles then finds the bytes kept.
+    std::string error;
+    auto bytes = Resources::ReadBytes(file, ContentFile::MAX_FONT_BYTES, &error);
+    if (!bytes) {
+        Log::Error("Font " + contentPath + ": " + error);
+        return nullptr;
+    }
+    FontLibrary::Get().Keep(file.string(), std::move(*bytes));
     auto font = Font::FromFiles(file.string());
     if (!font->isValid()) {
         Log::Error("Font " + contentPath + ": can't read " + file.string());

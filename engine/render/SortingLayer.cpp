@@ -39,21 +39,19 @@ void Number(std::vector<SortingLayerInfo>& layers) {
 std::vector<SortingLayerInfo> ReadLayers(const std::filesystem::path& file) {
     std::vector<SortingLayerInfo> out;
     const std::string where = "Sorting layers " + file.string();
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
+    // Read through the content folder: contained and capped.
+    std::string error;
+    if (!Resources::HasFile(file, &error) && error.empty()) {
         // A content folder without layers (test fixtures, tools) draws everything in Default.
         Log::Warning(where + " does not exist; only \"Default\" exists");
         return out;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error(where + ": can't read the file; only \"Default\" exists");
+    auto text = Resources::ReadText(file, &error);
+    if (!text) {
+        Log::Error(where + ": " + error + "; only \"Default\" exists");
         return out;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto doc = json::Parse(text.str(), &error);
+    auto doc = json::Parse(*text, &error);
     if (!doc || !doc->is_object() || !doc->contains("layers") || !(*doc)["layers"].is_array()) {
         Log::Error(where + ": " + (doc ? std::string("needs a \"layers\" array") : error) +
                    "; only \"Default\" exists");

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/data/ContentValues.hpp"
 #include "engine/data/Json.hpp"
@@ -65,18 +66,19 @@ std::filesystem::path SpriteSidecarPath(const std::filesystem::path& image) {
 SpriteImportSettings ReadSpriteSidecar(const std::filesystem::path& image) {
     SpriteImportSettings s;
     const std::filesystem::path file = SpriteSidecarPath(image);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return s;
     const std::string where = "Sprite settings " + file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::ErrorOnce(where + ": can't read the file");
+    // Read through the content folder, as its image is: contained and capped.
+    std::string error;
+    if (!Resources::HasFile(file, &error)) {
+        if (!error.empty()) Log::ErrorOnce(where + ": " + error);
         return s;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto doc = json::Parse(text.str(), &error);
+    auto text = Resources::ReadText(file, &error);
+    if (!text) {
+        Log::ErrorOnce(where + ": " + error);
+        return s;
+    }
+    auto doc = json::Parse(*text, &error);
     if (!doc || !doc->is_object()) {
         Log::ErrorOnce(where + ": " + (doc ? std::string("must be a JSON object") : error));
         return s;

@@ -159,7 +159,9 @@ std::optional<std::pair<float, float>> DeclaredSvgSize(std::string_view text) {
 std::shared_ptr<Asset> LoadTextureAsset(const std::filesystem::path& file, const std::string& contentPath) {
     detail::SpriteImportSettings settings = detail::ReadSpriteSidecar(file);
     std::string error;
-    auto texture = Texture::LoadFile(file, settings.scale, &error);
+    // Read through the content folder: contained and capped.
+    auto bytes = Resources::ReadBytes(file, ContentFile::MAX_IMAGE_BYTES, &error);
+    auto texture = bytes ? Texture::LoadBytes(*bytes, file, settings.scale, &error) : nullptr;
     if (!texture) {
         Log::Error("Texture " + contentPath + ": " + error);
         return nullptr;
@@ -211,14 +213,28 @@ std::shared_ptr<Texture> Texture::CreateSolid(int width, int height, Color32 col
 
 std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, float svgScale,
                                            std::string* error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        if (error) *error = "can't read " + file.string() + ": no such file";
+        return nullptr;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return LoadBytes(bytes, file, svgScale, error);
+}
+
+std::shared_ptr<Texture> Texture::LoadBytes(const std::vector<std::uint8_t>& bytes,
+                                            const std::filesystem::path& file, float svgScale,
+                                            std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<Texture> {
         if (error) *error = "can't read " + file.string() + ": " + why;
         return nullptr;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file");
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return fail("can't read the file");
     if (!IsSvg(file)) {
-        SDL_Surface* surface = IMG_Load(file.string().c_str());
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
         if (!surface) return fail(IMG_GetError());
         if (surface->w > MAX_TEXTURE_SIZE || surface->h > MAX_TEXTURE_SIZE) {
             SDL_FreeSurface(surface);
@@ -231,11 +247,7 @@ std::shared_ptr<Texture> Texture::LoadFile(const std::filesystem::path& file, fl
         return Create(w, h, std::move(px), FilterMode::BILINEAR);
     }
 
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream read;
-    read << in.rdbuf();
-    const std::string text = read.str();
-    if (!in || text.empty()) return fail("can't read the file");
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     // The declared size comes first: a huge one must never reach the rasteriser.
     const auto declared = DeclaredSvgSize(text);
     if (!declared) return fail("the SVG declares no size (width and height, or a viewBox)");

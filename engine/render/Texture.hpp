@@ -38,6 +38,10 @@ public:
     // it cannot be read.
     static std::shared_ptr<Texture> LoadFile(const std::filesystem::path& file, float svgScale = 1.0f,
                                              std::string* error = nullptr);
+    // The same for the bytes of `file`, read by the caller (content reads through the content folder).
+    static std::shared_ptr<Texture> LoadBytes(const std::vector<std::uint8_t>& bytes,
+                                              const std::filesystem::path& file, float svgScale = 1.0f,
+                                              std::string* error = nullptr);
 
     Texture(int width, int height, std::vector<std::uint8_t> rgba, FilterMode filter);
     ~Texture() override;

@@ -11,6 +11,13 @@
 #include "engine/ui/Text.hpp"
 
 namespace engine {
+
+// The card system's way to the card's private entry points.
+struct AdvertCardAccess {
+    static void Present(const SimCard& card) { AdvertCard::Present(card); }
+    static void Dismiss() { AdvertCard::Dismiss(); }
+};
+
 namespace {
 
 Handle<AdvertCard> shownCard;
@@ -47,14 +54,15 @@ public:
         if (SimPublisher* p = Services::SimulatedPublisher())
             p->SetCardListener([](const SimCard& card, bool shown) {
                 if (shown)
-                    AdvertCard::Present(card);
+                    AdvertCardAccess::Present(card);
                 else
-                    AdvertCard::Dismiss();
+                    AdvertCardAccess::Dismiss();
             });
     }
     ~AdvertCardSystem() override {
         if (SimPublisher* p = Services::SimulatedPublisher()) p->SetCardListener(nullptr);
         shownCard.Reset();
+        Input::SetGateClosed(false);
     }
 };
 
@@ -75,6 +83,8 @@ void AdvertCard::Present(const SimCard& shown) {
     auto* view = root->AddComponent<AdvertCard>();
     view->card = shown;
     shownCard = view;
+    // The game under the card must not act on what the player does to the card.
+    Input::SetGateClosed(true);
     if (shown.kind == SimCard::Kind::EXIT_DIALOG) {
         SetText(root, "Panel/Title", "Quit the game?");
         SetText(root, "Panel/Detail", "Your progress is saved.");
@@ -95,6 +105,14 @@ void AdvertCard::Present(const SimCard& shown) {
 void AdvertCard::Dismiss() {
     if (AdvertCard* c = shownCard.Get()) Object::Destroy(c->gameObject());
     shownCard.Reset();
+    Input::SetGateClosed(false);
+}
+
+void AdvertCard::OnDestroy() {
+    if (shownCard.Get() == this) {
+        shownCard.Reset();
+        Input::SetGateClosed(false);
+    }
 }
 
 void AdvertCard::Accept() {
@@ -117,6 +135,7 @@ void AdvertCard::Decline() {
 
 void AdvertCard::Update() {
     // The back key closes an advert early and keeps the player in the game.
+    Input::UngatedScope ungated;
     if (Input::GetKeyDown(KeyCode::ESCAPE)) Decline();
 }
 

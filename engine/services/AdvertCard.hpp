@@ -3,7 +3,8 @@
 // "Complete" and "Close", and the exit dialog with "Quit" and "Stay". The card covers
 // the whole screen above every other canvas, so nothing under it takes a touch; Escape closes
 // an advert early and answers the exit dialog with "Stay". Built from the content template
-// "Services/AdvertCard" when a card appears, destroyed when it goes.
+// "Services/AdvertCard" when a card appears, destroyed when it goes. While it shows, the input
+// gate is closed: the game's own reading of keys, mouse and touches sees nothing.
 
 #include <string>
 
@@ -27,14 +28,16 @@ public:
     void Accept();
     void Decline();
 
-    // Engine-internal: shows or removes the card for the publisher's listener.
+protected:
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    friend struct AdvertCardAccess;
+    // Shows or removes the card for the publisher's listener.
     static void Present(const SimCard& shown);
     static void Dismiss();
 
-protected:
-    void Update() override;
-
-private:
     SimCard card;
 };
 

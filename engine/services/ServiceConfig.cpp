@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/content/ContentFile.hpp"
 #include "engine/core/Application.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/data/ContentValues.hpp"
@@ -33,46 +34,39 @@ fs::path ContentRoot() {
     return content.empty() ? fs::path(VORNHAL_SOURCE_DIR "/content") : fs::path(content);
 }
 
-// Reads one settings file; nullopt (with the error logged) when it cannot be used.
-std::optional<Json> ReadSettingsFile(const fs::path& path, bool missingIsError) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        if (missingIsError)
-            Log::Error("Services: settings file " + path.string() + " is missing; using the defaults");
+// Reads one settings file, `relative` inside `root` (the content folder, or the data folder for the
+// player's overrides): contained in it and capped. Nullopt (with the error logged) when it cannot be
+// used; a missing override is no error.
+std::optional<Json> ReadSettingsFile(const fs::path& root, const std::string& relative, bool inDataFolder) {
+    const std::string path = (root / relative).string();
+    std::string why;
+    if (!ContentFile::Find(root, relative, &why) && why.empty()) {
+        if (!inDataFolder) Log::Error("Services: settings file " + path + " is missing; using the defaults");
         return std::nullopt;
     }
-    auto size = fs::file_size(path, ec);
-    if (ec) {
-        Log::Error("Services: cannot read settings file " + path.string() + " (" + ec.message() +
-                   "); using the defaults");
+    auto text = ContentFile::ReadText(root, relative, &why, ServiceConfig::MAX_FILE_BYTES);
+    if (!text) {
+        // The reasons speak of the content folder; an override lives in the data folder.
+        if (const auto at = why.find("the content folder"); inDataFolder && at != std::string::npos)
+            why.replace(at, std::string_view("the content folder").size(), "the data folder");
+        Log::Error("Services: cannot read settings file " + path + " (" + why + "); using the defaults");
         return std::nullopt;
     }
-    if (size > ServiceConfig::MAX_FILE_BYTES) {
-        Log::Error("Services: settings file " + path.string() + " is too large (" + std::to_string(size) +
-                   " bytes); using the defaults");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("Services: cannot open settings file " + path.string() + "; using the defaults");
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string error;
-    auto parsed = json::Parse(text.str(), &error);
+    auto parsed = json::Parse(*text, &error);
     if (!parsed) {
-        Log::Error("Services: settings file " + path.string() + " is not valid JSON (" + error +
+        Log::Error("Services: settings file " + path + " is not valid JSON (" + error +
                    "); using the defaults");
         return std::nullopt;
     }
     if (!parsed->is_object()) {
-        Log::Error("Services: settings file " + path.string() +
-                   " must hold a JSON object; using the defaults");
+        Log::Error("Services: settings file " + path + " must hold a JSON object; using the defaults");
         return std::nullopt;
     }
     return parsed;
 }
+
+std::string SettingsFileName(std::string_view service) { return std::string(service) + ".json"; }
 
 std::set<std::string>& FailedFiles() {
     static std::set<std::string> failed;
@@ -101,10 +95,12 @@ fs::path ServiceConfig::OverridePath(std::string_view service) {
 }
 
 Json ServiceConfig::Load(std::string_view service) {
-    Json settings = ReadSettingsFile(DefaultsPath(service), true).value_or(Json::object());
+    Json settings = ReadSettingsFile(ContentRoot(), "Services/" + SettingsFileName(service), false)
+                        .value_or(Json::object());
     fs::path overridePath = OverridePath(service);
     if (!overridePath.empty()) {
-        if (auto patch = ReadSettingsFile(overridePath, false)) {
+        if (auto patch =
+                ReadSettingsFile(Application::dataPath(), "services/" + SettingsFileName(service), true)) {
             try {
                 settings.merge_patch(*patch);
             } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/data/ContentValues.hpp"
 #include "engine/data/PlayerPrefs.hpp"
 #include "engine/services/ServiceConfig.hpp"
 #include "engine/services/ServiceJournal.hpp"
@@ -46,12 +47,11 @@ AdPlacementSettings ReadPlacement(const ServiceConfigReader& r, const AdPlacemen
     } else if (allowed.is_array()) {
         p.allowed = true;
         p.allowedLevels.clear();
-        for (const Json& level : allowed) {
-            if (level.is_number_integer() && level.get<std::int64_t>() >= INT_MIN &&
-                level.get<std::int64_t>() <= INT_MAX)
-                p.allowedLevels.push_back(static_cast<int>(level.get<std::int64_t>()));
+        for (std::size_t i = 0; i < allowed.size(); ++i) {
+            if (values::Read<int> level = values::ReadInt(allowed[i]))
+                p.allowedLevels.push_back(*level);
             else
-                r.Warn("allowed", "should list whole level numbers; an entry was skipped");
+                r.Warn(values::ElementPath("allowed", i), level.problem + "; skipped");
         }
         // An empty list (or one whose every entry was bad) allows nothing rather than everything.
         if (p.allowedLevels.empty()) p.allowed = false;

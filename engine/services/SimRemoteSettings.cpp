@@ -2,13 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <exception>
-#include <limits>
 #include <sstream>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/data/ContentValues.hpp"
 #include "engine/services/ServiceConfig.hpp"
 #include "engine/services/ServiceJournal.hpp"
 #include "engine/services/ServiceQueue.hpp"
@@ -66,19 +65,26 @@ void SimRemoteSettings::LoadValues() {
     if (values.is_object()) {
         for (auto it = values.begin(); it != values.end(); ++it) {
             const Json& v = *it;
-            if (v.is_boolean())
+            const std::string path = values::FieldPath("values", it.key());
+            // A number written without a fraction or exponent is a whole number ("3"), any other a
+            // number ("3.0"): each keeps its type, so GetInt never takes a fraction.
+            if (v.is_boolean()) {
                 current[it.key()] = v.get<bool>();
-            else if (v.is_number_integer() && !v.is_number_unsigned())
-                current[it.key()] = v.get<std::int64_t>();
-            else if (v.is_number_unsigned() &&
-                     v.get<std::uint64_t>() <= std::numeric_limits<std::int64_t>::max())
-                current[it.key()] = static_cast<std::int64_t>(v.get<std::uint64_t>());
-            else if (v.is_number())
-                current[it.key()] = v.get<double>();
-            else if (v.is_string())
+            } else if (v.is_number_integer()) {
+                if (values::Read<std::int64_t> whole = values::ReadInt64(v))
+                    current[it.key()] = *whole;
+                else
+                    r.Warn(path, whole.problem + "; skipped");
+            } else if (v.is_number()) {
+                if (values::Read<double> number = values::ReadDouble(v))
+                    current[it.key()] = *number;
+                else
+                    r.Warn(path, number.problem + "; skipped");
+            } else if (v.is_string()) {
                 current[it.key()] = v.get<std::string>();
-            else
-                r.Warn("values." + it.key(), "should be a boolean, a number or a text; skipped");
+            } else {
+                r.Warn(path, "should be a boolean, a number or a text; skipped");
+            }
         }
     }
     stamps = CurrentStamps();
@@ -170,14 +176,17 @@ void SimRemoteSettings::Mistyped(std::string_view key, const RemoteValue& value,
                  ", not " + wanted + "; using the default");
 }
 
+void SimRemoteSettings::DoesNotFit(std::string_view key, const std::string& problem) const {
+    Log::Warning("Services: RemoteSettings: \"" + std::string(key) + "\" " + problem + "; using the default");
+}
+
 int SimRemoteSettings::GetInt(std::string_view key, int defaultValue) {
     const RemoteValue* v = Find(key, "GetInt");
     if (!v) return defaultValue;
     if (auto* i = std::get_if<std::int64_t>(v)) {
-        if (*i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
-            return static_cast<int>(*i);
-        Log::Warning("Services: RemoteSettings: \"" + std::string(key) +
-                     "\" is too large for an int; using the default");
+        values::Read<int> whole = values::ReadInt(Json(*i));
+        if (whole) return *whole;
+        DoesNotFit(key, whole.problem);
         return defaultValue;
     }
     Mistyped(key, *v, "a whole number");
@@ -187,21 +196,19 @@ int SimRemoteSettings::GetInt(std::string_view key, int defaultValue) {
 float SimRemoteSettings::GetFloat(std::string_view key, float defaultValue) {
     const RemoteValue* v = Find(key, "GetFloat");
     if (!v) return defaultValue;
-    double d = 0.0;
+    Json number;
     if (auto* i = std::get_if<std::int64_t>(v))
-        d = static_cast<double>(*i);
+        number = *i;
     else if (auto* f = std::get_if<double>(v))
-        d = *f;
+        number = *f;
     else {
         Mistyped(key, *v, "a number");
         return defaultValue;
     }
-    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
-        Log::Warning("Services: RemoteSettings: \"" + std::string(key) +
-                     "\" is out of range for a float; using the default");
-        return defaultValue;
-    }
-    return static_cast<float>(d);
+    values::Read<float> f = values::ReadFloat(number);
+    if (f) return *f;
+    DoesNotFit(key, f.problem);
+    return defaultValue;
 }
 
 bool SimRemoteSettings::GetBool(std::string_view key, bool defaultValue) {

@@ -73,6 +73,7 @@ private:
     void Fire();
     const RemoteValue* Find(std::string_view key, const char* call);
     void Mistyped(std::string_view key, const RemoteValue& value, const char* wanted) const;
+    void DoesNotFit(std::string_view key, const std::string& problem) const;
 
     std::map<std::string, RemoteValue, std::less<>> current;
     std::vector<std::pair<ListenerId, std::function<void()>>> listeners;

@@ -11,7 +11,7 @@
 #include "engine/ui/CanvasScaler.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Mask.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 namespace {

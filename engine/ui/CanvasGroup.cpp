@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/GameObject.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 

@@ -9,6 +9,10 @@ namespace engine {
 
 ENGINE_ENUM(FitMode, UNCONSTRAINED, MIN_SIZE, PREFERRED_SIZE)
 
+namespace detail {
+struct UiAccess;
+}
+
 class ContentSizeFitter : public Behaviour, public ILayoutSelfController {
     ENGINE_TYPE(ContentSizeFitter, Behaviour)
 
@@ -21,9 +25,6 @@ public:
     void SetLayoutHorizontal() override;
     void SetLayoutVertical() override;
 
-    // Engine-internal: notices changed settings once a frame.
-    void CheckForChanges();
-
     static void Reflect(Reflector<ContentSizeFitter>& r);
 
 protected:
@@ -31,6 +32,10 @@ protected:
     void OnDisable() override;
 
 private:
+    friend struct detail::UiAccess;
+    // Notices changed settings once a frame.
+    void CheckForChanges();
+
     void Fit(int axis);
     FitMode seenHorizontal = FitMode::UNCONSTRAINED;
     FitMode seenVertical = FitMode::UNCONSTRAINED;

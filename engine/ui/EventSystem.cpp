@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "engine/events/PersistentEvent.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputQueue.hpp"
@@ -17,7 +17,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/GraphicRaycaster.hpp"
 #include "engine/ui/Selectable.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 namespace {
@@ -167,6 +167,8 @@ GameObject* EventSystem::PointerOverObject(int pointerId) const {
 }
 
 void EventSystem::EarlyUpdate() {
+    // A card over the game closes the input gate; the card's own buttons still need the pointers.
+    Input::UngatedScope ungated;
     detail::UpdateCanvases();
     BuildCanvasOrder();
     for (auto& p : pointers) p.seen = false;

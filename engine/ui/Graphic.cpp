@@ -7,7 +7,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/render/RenderBatch.hpp"
 #include "engine/ui/Canvas.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 

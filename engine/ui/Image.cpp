@@ -6,7 +6,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/render/RenderBatch.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/LayoutUtility.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 

@@ -8,6 +8,10 @@
 
 namespace engine {
 
+namespace detail {
+struct UiAccess;
+}
+
 class LayoutElement : public Behaviour, public ILayoutElement {
     ENGINE_TYPE(LayoutElement, Behaviour)
 
@@ -28,9 +32,6 @@ public:
     int layoutPriority() const override { return 1; }
     bool IsLayoutActive() const override { return isActiveAndEnabled(); }
 
-    // Engine-internal: notices changed values once a frame.
-    void CheckForChanges();
-
     static void Reflect(Reflector<LayoutElement>& r);
 
 protected:
@@ -38,6 +39,10 @@ protected:
     void OnDisable() override;
 
 private:
+    friend struct detail::UiAccess;
+    // Notices changed values once a frame.
+    void CheckForChanges();
+
     float seen[7] = {};
     bool seenIgnore = false;
 };

@@ -63,9 +63,6 @@ public:
     // The children laid out by the last rebuild.
     const std::vector<RectTransform*>& rectChildren() const { return children; }
 
-    // Engine-internal: notices changed settings and children once a frame.
-    void CheckForChanges();
-
     // Padding beyond this on a side is a content error: clamped, so sums stay exact in float.
     static constexpr int MAX_PADDING = 1000000;
 
@@ -103,6 +100,10 @@ protected:
     float totalFlexible[2] = {0.0f, 0.0f};
 
 private:
+    friend struct detail::UiAccess;
+    // Notices changed settings and children once a frame.
+    void CheckForChanges();
+
     std::vector<float> seenSettings, scratchSettings;
     std::vector<std::pair<const Transform*, bool>> seenChildren;
 };

@@ -3,14 +3,14 @@
 #include <functional>
 
 #include "engine/core/GameObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/ContentSizeFitter.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/LayoutElement.hpp"
 #include "engine/ui/LayoutGroup.hpp"
 #include "engine/ui/Selectable.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 namespace detail {
@@ -173,11 +173,11 @@ void UpdateCanvases() {
     for (Canvas* c : ui.canvases.all())
         if (RectTransform* rt = c->rectTransform(); rt && c->isRootCanvas()) SyncEditedRects(rt);
     for (Graphic* g : ui.graphics.all()) g->CheckForChanges();
-    for (LayoutGroup* g : ui.layoutGroups.all()) g->CheckForChanges();
-    for (LayoutElement* e : ui.layoutElements.all()) e->CheckForChanges();
-    for (ContentSizeFitter* f : ui.fitters.all()) f->CheckForChanges();
+    for (LayoutGroup* g : ui.layoutGroups.all()) UiAccess::CheckForChanges(*g);
+    for (LayoutElement* e : ui.layoutElements.all()) UiAccess::CheckForChanges(*e);
+    for (ContentSizeFitter* f : ui.fitters.all()) UiAccess::CheckForChanges(*f);
     RebuildDirtyLayouts();
-    for (Selectable* s : ui.selectables.all()) s->RefreshState();
+    for (Selectable* s : ui.selectables.all()) UiAccess::RefreshState(*s);
 }
 
 }  // namespace detail

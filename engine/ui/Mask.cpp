@@ -1,7 +1,7 @@
 #include "engine/ui/Mask.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/core/GameObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "engine/ui/Canvas.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 namespace {

@@ -23,6 +23,10 @@
 
 namespace engine {
 
+namespace detail {
+struct UiAccess;
+}
+
 ENGINE_ENUM(SelectableTransition, NONE, COLOR_TINT, SPRITE_SWAP)
 ENGINE_ENUM(SelectionState, NORMAL, HIGHLIGHTED, PRESSED, DISABLED)
 
@@ -84,12 +88,13 @@ public:
     void OnPointerEnter(PointerEventData& eventData) override;
     void OnPointerExit(PointerEventData& eventData) override;
 
-    // Engine-internal: re-evaluates the state (once a frame, and after each event).
-    virtual void RefreshState();
-
     static void Reflect(Reflector<Selectable>& r);
 
 protected:
+    friend struct detail::UiAccess;
+    // Re-evaluates the state (once a frame, and after each event).
+    virtual void RefreshState();
+
     void OnEnable() override;
     void OnDisable() override;
 

@@ -9,7 +9,7 @@
 #include "engine/render/RenderBatch.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 namespace engine {
 namespace {

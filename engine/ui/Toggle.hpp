@@ -30,11 +30,11 @@ public:
     void SetGroup(ToggleGroup* newGroup);
 
     void OnPointerClick(PointerEventData& eventData) override;
-    void RefreshState() override;
 
     static void Reflect(Reflector<Toggle>& r);
 
 protected:
+    void RefreshState() override;
     void OnEnable() override;
     void OnDisable() override;
 

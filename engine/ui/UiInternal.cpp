@@ -1,4 +1,4 @@
-#include "engine/ui/UiInternal.hpp"
+#include "engine/ui/internal/UiInternal.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -7,6 +7,10 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/events/PersistentEvent.hpp"
+#include "engine/ui/ContentSizeFitter.hpp"
+#include "engine/ui/LayoutElement.hpp"
+#include "engine/ui/LayoutGroup.hpp"
+#include "engine/ui/Selectable.hpp"
 
 namespace engine::detail {
 namespace {
@@ -24,6 +28,11 @@ std::string FormatNumber(double value) {
     std::snprintf(text, sizeof text, "%g", value);
     return text;
 }
+
+void UiAccess::CheckForChanges(LayoutGroup& group) { group.CheckForChanges(); }
+void UiAccess::CheckForChanges(LayoutElement& element) { element.CheckForChanges(); }
+void UiAccess::CheckForChanges(ContentSizeFitter& fitter) { fitter.CheckForChanges(); }
+void UiAccess::RefreshState(Selectable& selectable) { selectable.RefreshState(); }
 
 void ReportContentValue(const Component* owner, std::string_view field, const std::string& problem) {
     Log::ErrorOnce(Where(owner, field) + " " + problem);

@@ -1,10 +1,13 @@
-// Reading one text file of a content folder: contained, capped and with a reason when refused.
+// Reading one file of a content folder, text or binary: contained, capped and with a reason when
+// refused.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/content/ContentFile.hpp"
 #include "tests/engine/content/ContentTestSupport.hpp"
@@ -65,5 +68,38 @@ TEST(ContentFileTest, PathsAreNormalisedOrRefused) {
     for (auto& [path, expected] : cases) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ContentFile::NormalizePath(path), expected);
+    }
+}
+
+TEST(ContentFileTest, BinaryFilesReadWholeUpToTheCapOfTheirKind) {
+    testsupport::TempDir root, outside;
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    contenttest::WriteFile(root.path() / "Sprites" / "Dot.png", bytes);
+    contenttest::WriteFile(outside.path() / "Dot.png", bytes);
+    fs::create_symlink(outside.path() / "Dot.png", root.path() / "Sprites" / "Away.png");
+    const std::vector<std::uint8_t> whole(bytes.begin(), bytes.end());
+    struct Case {
+        const char* path;
+        std::size_t cap;
+        std::optional<std::vector<std::uint8_t>> read;
+        const char* error;  // part of the reason, when refused
+    };
+    const Case cases[] = {
+        {"Sprites/Dot.png", 16, whole, nullptr},
+        {"Sprites/Dot.png", 15, std::nullopt, "Sprites/Dot.png is larger than 15 bytes"},
+        {"Sprites/Away.png", ContentFile::MAX_IMAGE_BYTES, std::nullopt,
+         "Sprites/Away.png leads outside the content folder"},
+        {"Sprites/None.png", ContentFile::MAX_IMAGE_BYTES, std::nullopt, "Sprites/None.png not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " capped at " + std::to_string(c.cap));
+        std::string error;
+        auto read = ContentFile::ReadBytes(root.path(), c.path, c.cap, &error);
+        EXPECT_EQ(read, c.read);
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+        }
     }
 }

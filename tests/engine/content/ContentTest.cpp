@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
-#include "engine/content/ObjectWriter.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/content/SceneManager.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectWriter.hpp"
 #include "engine/core/Core.hpp"
 #include "engine/data/RecordSerializer.hpp"
 #include "tests/support/TestSupport.hpp"

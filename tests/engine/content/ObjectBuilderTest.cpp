@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
-#include "engine/content/ObjectWriter.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/content/TextAsset.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectWriter.hpp"
 #include "engine/core/Core.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"

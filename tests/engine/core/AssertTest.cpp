@@ -7,7 +7,7 @@
 
 #include "engine/core/Assert.hpp"
 #include "engine/core/Core.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/internal/World.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace engine;

@@ -13,10 +13,9 @@ namespace {
 
 std::vector<std::string> ran;
 
-ENGINE_PROGRAM_OPTION(engine::ProgramOption{"--test-colour", "NAME", "paint the test", "TestScene",
-                                            [](const std::string& v) -> std::string {
-                                                return v == "red" ? "" : "no colour '" + v + "'";
-                                            }});
+ENGINE_PROGRAM_OPTION(engine::ProgramOption{
+    "--test-colour", "NAME", "paint the test", "TestScene",
+    [](const std::string& v) -> std::string { return v == "red" ? "" : "no colour '" + v + "'"; }});
 ENGINE_PROGRAM_OPTION(engine::ProgramOption{"--test-quiet", "", "a switch", "", nullptr});
 ENGINE_RUN_END_HOOK("test.b", [] { ran.push_back("b"); });
 ENGINE_RUN_END_HOOK("test.a", [] { ran.push_back("a"); });

@@ -168,6 +168,8 @@ TEST(ContentValuesTest, EveryFieldKindOfTheContentFormatReadsItsFormsAndRefusesT
         // enum
         {"stance", "\"ATTACK\"", true, "ATTACK", ""},
         {"stance", "0", true, "GARRISON", ""},
+        {"stance", "3", false, "", "expected a member of Stance, found 3"},
+        {"stance", "-1", false, "", "expected a member of Stance, found -1"},
         {"stance", "\"CHARGE\"", false, "", "expected a member of Stance, found \"CHARGE\""},
         {"stance", "1.5", false, "", "expected a whole number, found 1.5"},
         {"stance", "4294967296", false, "", "that fits an int"},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -412,6 +413,41 @@ TEST_F(InputScriptTest, UnusableFilesAreReportedAndTheRunGoesOn) {
         Step(3);
         EXPECT_TRUE(InputScript::isFinished());
         EXPECT_FALSE(Input::anyKey());
+    }
+}
+
+// A script in the content folder is content: a link out of the folder is refused, and so is a file
+// past the cap; the log names the file. A script elsewhere is the developer's own and may be a link.
+TEST_F(InputScriptTest, AScriptInTheContentFolderStaysInsideItAndEveryScriptIsCapped) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir content, outside;
+    const std::string good = R"({"events": [{"key": "a", "action": "tap"}]})";
+    std::ofstream(outside.path() / "away.json") << good;
+    fs::create_directories(content.path() / "InputScripts");
+    fs::create_symlink(outside.path() / "away.json", content.path() / "InputScripts" / "Linked.json");
+    fs::create_symlink(outside.path() / "away.json", outside.path() / "alias.json");
+    std::ofstream(content.path() / "InputScripts" / "Big.json") << good;
+    fs::resize_file(content.path() / "InputScripts" / "Big.json", std::size_t{16} << 20 | 1);
+    struct Case {
+        fs::path file;
+        const char* error;  // part of the error, null when the script plays
+    };
+    const Case cases[] = {
+        {content.path() / "InputScripts" / "Linked.json",
+         "InputScripts/Linked.json leads outside the content folder"},
+        {content.path() / "InputScripts" / "Big.json", "InputScripts/Big.json is larger than 16777216 bytes"},
+        {outside.path() / "alias.json", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        if (started) EngineTest::TearDown();
+        options.contentDir = content.path().string();
+        StartFile(c.file.string());
+        EXPECT_EQ(InputScript::isLoaded(), c.error == nullptr);
+        if (c.error) {
+            EXPECT_TRUE(log->Contains(
+                LogLevel::Error, "Input script '" + c.file.string() + "': cannot read the file: " + c.error));
+        }
     }
 }
 

@@ -19,6 +19,8 @@ public:
     // Empty when the server is listening; otherwise why it could not start.
     const std::string& Problem() const { return problem; }
     std::string Url(std::string_view path) const;
+    // The server's certificate (PEM), for a client told to trust it.
+    std::string CertificatePath() const { return directory + "/cert.pem"; }
 
 private:
     bool MakeCertificate();

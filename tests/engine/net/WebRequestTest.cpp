@@ -282,6 +282,24 @@ TEST_F(WebRequestTest, RefusedConnectionIsATransportFailure) {
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "POST http://127.0.0.1 failed: connection refused"));
 }
 
+TEST_F(WebRequestTest, ALogNameTakesThePlaceOfTheHostInEveryLine) {
+    LoopbackServer server([](const ReceivedRequest&) { return Reply(200, "OK", "{}"); });
+    nettest::RefusingPort port;
+    WebRequestOptions named;
+    named.logName = "reward service";
+    auto answered = WebRequest::Post(server.Url("/reward/add"), "{}", {{"Content-Type", "application/json"}}, named);
+    ASSERT_TRUE(PollUntilDone(*answered));
+    EXPECT_EQ(answered->status(), 200);
+    auto refused = WebRequest::Post("http://127.0.0.1:" + std::to_string(port.Port()) + "/reward/add", "{}",
+                                    {{"Content-Type", "application/json"}}, named);
+    ASSERT_TRUE(PollUntilDone(*refused));
+    ExpectNoReply(*refused, WebResult::REFUSED);
+
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "web request: POST reward service -> 200"));
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "web request: POST reward service failed: connection refused"));
+    for (const LogLine& line : log.Lines()) EXPECT_EQ(line.text.find("127.0.0.1"), std::string::npos) << line.text;
+}
+
 TEST_F(WebRequestTest, ReplyBodyOverTheCapAbortsAsTooLarge) {
     constexpr std::size_t MIB = 1024 * 1024;
     struct Case {
@@ -338,6 +356,33 @@ TEST_F(WebRequestTest, UntrustedCertificateIsRefused) {
     auto request = WebRequest::Post(server.Url("/reward/add"), "{}", {{"Content-Type", "application/json"}});
     ASSERT_TRUE(PollUntilDone(*request));
     ExpectNoReply(*request, WebResult::TLS_FAILURE);
+}
+
+TEST_F(WebRequestTest, TrustedCertificatesFileTakesThePlaceOfTheSystemsTrust) {
+    nettest::SelfSignedTlsServer server;
+    if (!server.Problem().empty()) GTEST_SKIP() << server.Problem();
+    nettest::SelfSignedTlsServer stranger;
+    if (!stranger.Problem().empty()) GTEST_SKIP() << stranger.Problem();
+
+    WebRequestOptions trustsServer;
+    trustsServer.trustedCertificatesFile = server.CertificatePath();
+    auto trusted = WebRequest::Get(server.Url("/"), {}, trustsServer);
+    ASSERT_TRUE(PollUntilDone(*trusted));
+    EXPECT_EQ(trusted->result(), WebResult::REPLY) << trusted->error();
+    EXPECT_EQ(trusted->status(), 200);
+
+    // Another certificate for the same address proves nothing about this server.
+    WebRequestOptions trustsStranger;
+    trustsStranger.trustedCertificatesFile = stranger.CertificatePath();
+    auto refused = WebRequest::Get(server.Url("/"), {}, trustsStranger);
+    ASSERT_TRUE(PollUntilDone(*refused));
+    ExpectNoReply(*refused, WebResult::TLS_FAILURE);
+
+    WebRequestOptions missingFile;
+    missingFile.trustedCertificatesFile = server.CertificatePath() + ".missing";
+    auto unverifiable = WebRequest::Get(server.Url("/"), {}, missingFile);
+    ASSERT_TRUE(PollUntilDone(*unverifiable));
+    ExpectNoReply(*unverifiable, WebResult::TLS_FAILURE);
 }
 
 // ---- Refused before sending --------------------------------------------------------------------

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 #include "engine/data/Json.hpp"
 #include "tests/engine/physics/PhysicsTestSupport.hpp"
 

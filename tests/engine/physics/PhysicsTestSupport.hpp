@@ -12,8 +12,8 @@
 #include "engine/core/Core.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Physics2D.hpp"
-#include "engine/physics/PhysicsSystem.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
+#include "engine/physics/internal/PhysicsSystem.hpp"
 #include "tests/support/TestSupport.hpp"
 
 namespace physicstest {

@@ -8,10 +8,24 @@
 #include <fstream>
 #include <string>
 
+#include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
 #include "tests/support/TestSupport.hpp"
 
 using namespace engine;
+
+namespace {
+
+// Sidecars are content: they are read through the content folder, here a folder of the test's own.
+struct ScratchContent {
+    ScratchContent() : previous(Resources::contentRoot()) { Resources::SetContentRoot(dir.path()); }
+    ~ScratchContent() { Resources::SetContentRoot(previous); }
+    std::filesystem::path path() const { return dir.path(); }
+    testsupport::TempDir dir;
+    std::filesystem::path previous;
+};
+
+}  // namespace
 
 TEST(SpriteImportTest, NumbersBeyondTheFloatRangeAreReportedAndTheDefaultsKept) {
     struct Case {
@@ -26,7 +40,7 @@ TEST(SpriteImportTest, NumbersBeyondTheFloatRangeAreReportedAndTheDefaultsKept) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sidecar);
-        testsupport::TempDir dir;
+        ScratchContent dir;
         const auto image = dir.path() / "Crate.png";
         std::ofstream(detail::SpriteSidecarPath(image)) << c.sidecar;
         LogCapture log;
@@ -42,7 +56,7 @@ TEST(SpriteImportTest, NumbersBeyondTheFloatRangeAreReportedAndTheDefaultsKept) 
 }
 
 TEST(SpriteImportTest, ACutWhoseRectDoesNotFitIsLeftOut) {
-    testsupport::TempDir dir;
+    ScratchContent dir;
     const auto image = dir.path() / "Sheet.png";
     std::ofstream(detail::SpriteSidecarPath(image))
         << R"({"sprites": [{"name": "big", "rect": [0, 0, 1e39, 4]}, {"name": "ok", "rect": [0, 0, 4, 4]}]})";

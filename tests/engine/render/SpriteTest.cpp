@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
 #include "engine/content/Resources.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 #include "engine/data/Json.hpp"
 #include "tests/engine/render/RenderTestSupport.hpp"
 

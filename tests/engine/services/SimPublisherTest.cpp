@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,42 @@ TEST_F(PublisherTest, BadPlacementValuesAreLoggedAndKeepTheirBase) {
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "\"readyChance\""));
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "\"result\""));
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "\"allowed\""));
+}
+
+// Allowed levels are whole numbers that fit an int; any other entry is logged with its place and
+// skipped (18446744073709551615 is no level -1).
+TEST_F(PublisherTest, AllowedLevelsAreWholeNumbersThatFitAndOtherEntriesAreSkipped) {
+    struct Case {
+        const char* allowed;
+        std::vector<int> open;    // levels the placement may open in
+        std::vector<int> closed;  // levels it may not
+        const char* warning;      // part of the warning, "" for none
+    };
+    const Case cases[] = {
+        {"[2, 3]", {2, 3}, {1, -1}, ""},
+        {"[2.0]", {2}, {1}, ""},
+        {"[18446744073709551615, 3]", {3}, {-1, 0}, "allowed[0]\" expected a whole number that fits an int"},
+        {"[1e30, 4]",
+         {4},
+         {0, INT_MIN},
+         "allowed[0]\" expected a whole number that fits an int, found 1e+30"},
+        {"[2.5, 5]", {5}, {2}, "allowed[0]\" expected a whole number, found 2.5"},
+        {"[\"3\"]", {}, {3}, "allowed[0]\" expected a whole number, found \"3\""},
+        {"[-2147483648]", {INT_MIN}, {0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.allowed);
+        log->Clear();
+        sim->settings() = SimPublisherSettings::FromJson(
+            Json::parse(std::string(R"({"placements": {"p": {"allowed": )") + c.allowed + "}}}"));
+        for (int level : c.open) EXPECT_TRUE(sim->IsAdBeOpenInLevel("p", level)) << level;
+        for (int level : c.closed) EXPECT_FALSE(sim->IsAdBeOpenInLevel("p", level)) << level;
+        if (*c.warning)
+            EXPECT_TRUE(log->Contains(LogLevel::Warning, c.warning))
+                << "expected a warning with: " << c.warning;
+        else
+            EXPECT_FALSE(log->Contains(LogLevel::Warning, "allowed"));
+    }
 }
 
 TEST_F(PublisherTest, BannersAndNativeAdvertsAreJournaledOnly) {

@@ -85,6 +85,44 @@ TEST_F(RemoteSettingsTest, ValuesFromTheSettingsFileKeepTheirTypesAndRangesAreCh
     EXPECT_TRUE(log->Contains(LogLevel::Warning, "values.list"));
 }
 
+// Numbers from the file are read with the shared value readers: a whole number beyond 64 bits is
+// refused when the file is read, and a getter refuses a number its type cannot hold.
+TEST_F(RemoteSettingsTest, NumbersThatDoNotFitAreLoggedAndReadAsTheDefault) {
+    WriteOverride(R"({"values": {"huge": 18446744073709551615, "big": 10000000000, "far": 1e39,
+                                 "edge": 3.4028235e38, "low": -9223372036854775808}})");
+    Services::ResetForTests();
+    EXPECT_FALSE(sim->HasKey("huge"));
+    EXPECT_TRUE(log->Contains(
+        LogLevel::Warning,
+        "values.huge\" expected a whole number that fits a 64-bit int, found 18446744073709551615"));
+    EXPECT_EQ(sim->GetFloat("huge", 1.5f), 1.5f);
+    struct Case {
+        const char* key;
+        bool asInt;
+        double expected;
+        const char* warning;  // part of the warning, "" for none
+    };
+    const Case cases[] = {
+        {"big", true, -1, "\"big\" expected a whole number that fits an int, found 10000000000"},
+        {"big", false, 1e10, ""},
+        {"low", true, -1, "that fits an int, found -9223372036854775808"},
+        {"low", false, -9223372036854775808.0, ""},
+        {"far", false, -1, "\"far\" expected a number that fits a float, found 1e+39"},
+        {"edge", false, 3.4028234663852886e38, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.asInt ? " as an int" : " as a float"));
+        log->Clear();
+        const double got = c.asInt ? sim->GetInt(c.key, -1) : sim->GetFloat(c.key, -1.0f);
+        EXPECT_EQ(got, static_cast<double>(static_cast<float>(c.expected)));
+        if (*c.warning)
+            EXPECT_TRUE(log->Contains(LogLevel::Warning, c.warning))
+                << "expected a warning with: " << c.warning;
+        else
+            EXPECT_FALSE(log->Contains(LogLevel::Warning, c.key));
+    }
+}
+
 TEST_F(RemoteSettingsTest, ChangedFileIsReloadedWithinASecondAndFiresUpdated) {
     StepSeconds(1.0f);
     ASSERT_EQ(updates, 1);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 #include "engine/data/Json.hpp"
 #include "engine/i18n/Localization.hpp"
 #include "engine/i18n/Localize.hpp"
@@ -221,8 +221,15 @@ GameObject* FromContent(GameObject* canvas, const std::string& component) {
     return proto ? Instantiate(proto, canvas->transform()) : nullptr;
 }
 
+// Content cannot name an enum number without a member: the template reader reports it and keeps the
+// default. Code can still set one; the graphic reports it once and draws the default.
 TEST_F(GraphicsTest, EnumNumbersWithoutAMemberAreLoggedAndDrawAsTheDefault) {
-    ASSERT_TRUE(FromContent(canvas, R"({"type": "Image", "imageType": 42})"));
+    GameObject* thing = FromContent(canvas, R"({"type": "Image", "imageType": 42})");
+    ASSERT_TRUE(thing);
+    EXPECT_EQ(thing->GetComponent<Image>()->imageType, ImageType::SIMPLE);
+    EXPECT_TRUE(log->Contains(LogLevel::Error,
+                              "test/Thing: Thing.Image.imageType: expected a member of ImageType, found 42"));
+    thing->GetComponent<Image>()->imageType = static_cast<ImageType>(42);
     Step();
     EXPECT_TRUE(Lit(ScreenPixel(Capture(), 300, 200)));  // a plain SIMPLE rectangle
     EXPECT_TRUE(
@@ -232,6 +239,9 @@ TEST_F(GraphicsTest, EnumNumbersWithoutAMemberAreLoggedAndDrawAsTheDefault) {
     GameObject* label =
         FromContent(canvas, R"({"type": "Text", "text": "Hi", "fontSize": 20, "alignment": 99})");
     ASSERT_TRUE(label);
+    EXPECT_TRUE(
+        log->Contains(LogLevel::Error, "Thing.Text.alignment: expected a member of TextAnchor, found 99"));
+    label->GetComponent<Text>()->alignment = static_cast<TextAnchor>(99);
     Step(2);
     const TextLayout& layout = label->GetComponent<Text>()->layout();
     ASSERT_EQ(layout.lines().size(), 1u);

@@ -1,7 +1,7 @@
 // Rect transforms: anchoring against the parent's rect, and the local position kept in step.
 
 #include "engine/content/Instantiate.hpp"
-#include "engine/content/ObjectBuilder.hpp"
+#include "engine/content/internal/ObjectBuilder.hpp"
 #include "engine/data/Json.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
 

@@ -136,6 +136,7 @@ struct BehaviourAccess {
     static void TriggerExit(Behaviour& b, Collider2D* other);
     static void SetEnabledSilently(Behaviour& b, bool value) { b.isEnabled = value; }
     static bool IsAwoken(const Behaviour& b) { return b.awoken; }
+    static bool HasStarted(const Behaviour& b) { return b.started; }
     static bool IsEnableDelivered(const Behaviour& b) { return b.enableDelivered; }
     static bool IsLive(const Behaviour& b) { return b.live; }
     static void Register(Behaviour& b);

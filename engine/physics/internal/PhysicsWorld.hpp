@@ -18,7 +18,7 @@
 #include "engine/physics/Collider2D.hpp"
 #include "engine/physics/Physics2D.hpp"
 #include "engine/physics/Rigidbody2D.hpp"
-#include "engine/physics/TriggerContacts.hpp"
+#include "engine/physics/internal/TriggerContacts.hpp"
 
 namespace engine::detail {
 

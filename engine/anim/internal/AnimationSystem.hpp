@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/anim/AnimationEventQueue.hpp"
+#include "engine/anim/internal/AnimationEventQueue.hpp"
 #include "engine/core/Engine.hpp"
 #include "engine/core/Handle.hpp"
 

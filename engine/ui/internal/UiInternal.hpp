@@ -70,6 +70,11 @@ struct UiAccess {
     static void SyncIfEdited(RectTransform& rt) {
         if (rt.needsApply || rt.FieldsEdited()) rt.Apply();
     }
+    // The once-a-frame checks of the layout components and selectables.
+    static void CheckForChanges(LayoutGroup& group);
+    static void CheckForChanges(LayoutElement& element);
+    static void CheckForChanges(ContentSizeFitter& fitter);
+    static void RefreshState(Selectable& selectable);
 };
 
 // The rect transform of a component's object, or null when it has a plain Transform.
