@@ -7,9 +7,10 @@
 #include "engine/data/ContentValues.hpp"
 #include "engine/data/PlayerPrefs.hpp"
 #include "engine/i18n/Localization.hpp"
-#include "engine/services/Services.hpp"
+#include "engine/services/GameServices.hpp"
 #include "game/progression/SavedRecord.hpp"
 #include "game/progression/StoreCalls.hpp"
+#include "game/services/GooglePlayManager.hpp"
 
 namespace {
 
@@ -120,7 +121,7 @@ engine::Json ReadIds() {
     return *ids;
 }
 
-engine::IGameServices* PlatformGameServices() { return engine::Services::GameServices(); }
+engine::IGameServices* PlatformGameServices() { return GooglePlayManager::GameServices(); }
 
 }  // namespace
 

@@ -29,3 +29,7 @@ void VornhalAnalytics::ReportEvent(const std::optional<std::string>& customEvent
         engine::Log::Warning("Analytics fail: " + *customEventName + " - " +
                              engine::AnalyticsResultName(result));
 }
+
+void VornhalAnalytics::ReportTransaction(std::string_view /*customEventName*/,
+                                         std::string_view /*transactionId*/, double /*value*/,
+                                         std::string_view /*currency*/) {}

@@ -197,7 +197,7 @@ TEST_F(OvalithRequestTest, AnAddressOutsideAsciiOrWithQuotesArrivesAsTyped) {
               (std::vector<std::string>{"authtoken", "email", "transaction_id", "transaction_platform"}));
 }
 
-TEST_F(OvalithRequestTest, NoLogLineHoldsTheTokenTheAddressTheTransactionOrTheServicesAddress) {
+TEST_F(OvalithRequestTest, NoLogLineHoldsTheTokenTheAddressTheTransactionOrTheServicesHost) {
     // A reply that echoes the player's details back.
     server.SetReply("/svc-base/reward/add", Answer(200, R"({"confirmation_id":"c-)" + TRANSACTION +
                                                             R"(","email":")" + EMAIL + R"("})"));
@@ -208,8 +208,9 @@ TEST_F(OvalithRequestTest, NoLogLineHoldsTheTokenTheAddressTheTransactionOrTheSe
         EXPECT_EQ(line.text.find(TOKEN), std::string::npos) << line.text;
         EXPECT_EQ(line.text.find(EMAIL), std::string::npos) << line.text;
         EXPECT_EQ(line.text.find(TRANSACTION), std::string::npos) << line.text;
-        EXPECT_EQ(line.text.find(server.BaseUrl() + "/svc-base"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("127.0.0.1"), std::string::npos) << line.text;
     }
+    EXPECT_TRUE(log->Contains("web request: POST reward service -> 200"));
     EXPECT_TRUE(log->Contains(R"(Request body: {"email":"p***@example.com","transaction_id":"***9273",)"
                               R"("transaction_platform":"android"})"));
     EXPECT_TRUE(log->Contains("p***@example.com"));
@@ -233,6 +234,7 @@ TEST_F(OvalithRequestTest, TheServiceGetsTenSecondsToConnectAndThirtyInAll) {
     EXPECT_EQ(options.connectTimeout, std::chrono::milliseconds(10'000));
     EXPECT_EQ(options.totalTimeout, std::chrono::milliseconds(30'000));
     EXPECT_TRUE(options.trustedCertificatesFile.empty()) << "the system's trust";
+    EXPECT_EQ(options.logName, "reward service");
     OvalithRewardService::overrideForTests.reset();
     EXPECT_EQ(OvalithRewardService::Current().options.totalTimeout, std::chrono::milliseconds(30'000));
 }

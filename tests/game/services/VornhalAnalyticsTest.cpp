@@ -67,6 +67,18 @@ TEST_F(VornhalAnalyticsTest, EventOutsideTheServiceLimitsIsRefusedAndLogged) {
     EXPECT_TRUE(Sent().empty());
 }
 
+TEST_F(VornhalAnalyticsTest, TransactionsAreNotSent) {
+    VornhalAnalytics::ReportTransaction("sku_gems_1", "sim-1", 0.99, "USD");
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(engine::ServiceJournal::Count("Analytics", "CustomEvent"), 0);
+}
+
+TEST_F(VornhalAnalyticsTest, NothingGoesToGameServices) {
+    VornhalAnalytics::ReportEvent("Gems", "CgkIgems", 10);
+    VornhalAnalytics::ReportEvent(std::nullopt, "CgkIunits_built", 1);
+    EXPECT_TRUE(engine::ServiceJournal::Entries("GameServices").empty());
+}
+
 TEST(VornhalAnalyticsWithoutEngineTest, SendsNothingAndDoesNotFail) {
     ASSERT_EQ(engine::Services::Analytics(), nullptr);
     VornhalAnalytics::ReportEvent("Play Classic");

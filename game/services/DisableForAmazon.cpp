@@ -1,0 +1,3 @@
+#include "game/services/DisableForAmazon.hpp"
+
+ENGINE_REGISTER(DisableForAmazon);
