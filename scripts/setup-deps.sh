@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake pkg-config g++ git
-    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
     libbox2d-dev nlohmann-json3-dev libsqlite3-dev libsodium-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
-    ca-certificates openssl python3
+    ca-certificates openssl python3 clang-format
     xvfb
 )
 

@@ -26,7 +26,6 @@ struct AnimatorControllerLoader {
     Reader& in;
     AnimatorController& controller;
 
-
     void ReadParameter(const Json& p, const std::string& at) {
         if (!p.is_object()) {
             in.Error(at, "expected an object, found " + Reader::Describe(p));

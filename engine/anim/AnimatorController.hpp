@@ -4,12 +4,12 @@
 // and transitions on conditions and exit time. Shared and immutable once loaded; each
 // Animator keeps its own parameter values and playback state.
 
-#include "engine/core/Reflection.hpp"
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/core/Reflection.hpp"
 
 #include "engine/anim/AnimationClip.hpp"
 #include "engine/content/Asset.hpp"

@@ -8,8 +8,8 @@
 namespace engine {
 namespace {
 
-GameObject* Copy(const GameObject* original, Transform* parent, bool worldPositionStays, const Vector3* position,
-                 content::ObjectMap& map) {
+GameObject* Copy(const GameObject* original, Transform* parent, bool worldPositionStays,
+                 const Vector3* position, content::ObjectMap& map) {
     if (!original) throw std::invalid_argument("The object you want to instantiate is null.");
     GameObject* copy = content::CloneTree(original, nullptr, map);
     copy->SetName(original->name() + "(Clone)");
@@ -24,13 +24,15 @@ GameObject* Copy(const GameObject* original, Transform* parent, bool worldPositi
 }  // namespace
 
 GameObject* Instantiate(const Template* original, Transform* parent, bool worldPositionStays) {
-    if (!original || !original->root()) throw std::invalid_argument("The template you want to instantiate is null.");
+    if (!original || !original->root())
+        throw std::invalid_argument("The template you want to instantiate is null.");
     content::ObjectMap map;
     return Copy(original->root(), parent, worldPositionStays, nullptr, map);
 }
 
 GameObject* Instantiate(const Template* original, Vector3 position, Transform* parent) {
-    if (!original || !original->root()) throw std::invalid_argument("The template you want to instantiate is null.");
+    if (!original || !original->root())
+        throw std::invalid_argument("The template you want to instantiate is null.");
     content::ObjectMap map;
     return Copy(original->root(), parent, false, &position, map);
 }

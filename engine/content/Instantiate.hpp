@@ -12,10 +12,12 @@
 namespace engine {
 
 // Under `parent` keeping the template's local placement (or its world placement).
-GameObject* Instantiate(const Template* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const Template* original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
 // At a world position, optionally under a parent.
 GameObject* Instantiate(const Template* original, Vector3 position, Transform* parent = nullptr);
-GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr, bool worldPositionStays = false);
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                        bool worldPositionStays = false);
 GameObject* Instantiate(const GameObject* original, Vector3 position, Transform* parent = nullptr);
 
 inline GameObject* Instantiate(const std::shared_ptr<Template>& original, Transform* parent = nullptr,
@@ -32,13 +34,13 @@ Component* InstantiateComponent(const Component* original, Transform* parent, bo
                                 const Vector3* position);
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T* original, Transform* parent = nullptr, bool worldPositionStays = false) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T* original, Transform* parent = nullptr,
+                                                        bool worldPositionStays = false) {
     return static_cast<T*>(InstantiateComponent(original, parent, worldPositionStays, nullptr));
 }
 template <class T>
-    requires std::is_base_of_v<Component, T>
-T* Instantiate(const T* original, Vector3 position, Transform* parent = nullptr) {
+requires std::is_base_of_v<Component, T> T* Instantiate(const T* original, Vector3 position,
+                                                        Transform* parent = nullptr) {
     return static_cast<T*>(InstantiateComponent(original, parent, false, &position));
 }
 

@@ -35,9 +35,7 @@ void Behaviour::SetEnabled(bool value) {
         BehaviourAccess::Deactivate(*this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return isEnabled && live && gameObject()->activeInHierarchy();
-}
+bool Behaviour::isActiveAndEnabled() const { return isEnabled && live && gameObject()->activeInHierarchy(); }
 
 // ---------------------------------------------------------------- timers
 
@@ -87,7 +85,9 @@ bool Behaviour::IsInvoking(std::string_view methodName) const {
 
 // ---------------------------------------------------------------- routines
 
-RoutineId Behaviour::StartCoroutine(Routine routine) { return StartCoroutine(std::string(), std::move(routine)); }
+RoutineId Behaviour::StartCoroutine(Routine routine) {
+    return StartCoroutine(std::string(), std::move(routine));
+}
 
 RoutineId Behaviour::StartCoroutine(std::string name, Routine routine) {
     if (!routine.valid()) return {};

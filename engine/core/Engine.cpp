@@ -68,8 +68,8 @@ void Engine::Init(const EngineOptions& options) {
     const bool fixedValid = std::isfinite(options.fixedDeltaTime) && options.fixedDeltaTime > 0.0f;
     TimeAccess::SetFixedDeltaTime(fixedValid ? options.fixedDeltaTime : 0.02f);
     Random::InitState(options.seeded ? options.seed : std::random_device{}());
-    Application::Configure(options.touch ? RuntimePlatform::ANDROID : RuntimePlatform::DESKTOP, options.developer,
-                           options.headless, options.dataDir, options.contentDir);
+    Application::Configure(options.touch ? RuntimePlatform::ANDROID : RuntimePlatform::DESKTOP,
+                           options.developer, options.headless, options.dataDir, options.contentDir);
     detail::GetWorld();
 
     auto factories = Factories();

@@ -34,8 +34,8 @@ struct EngineOptions {
     int height = 720;
     std::uint32_t seed = 0;
     bool seeded = false;
-    std::string contentDir;  // empty: the project's content folder
-    std::string dataDir;     // empty: the data directory rule
+    std::string contentDir;   // empty: the project's content folder
+    std::string dataDir;      // empty: the data directory rule
     std::string inputScript;  // a scripted input file for headless runs
     float fixedDeltaTime = 0.02f;
     int maxFixedStepsPerFrame = 8;
@@ -44,18 +44,18 @@ struct EngineOptions {
 // Where a system sits within each phase of the frame: lower runs first. Every system names its slot
 // here, so the whole order reads in one place.
 enum class SystemOrder : int {
-    DATA = -10,          // preferences: loaded before anything reads them
-    INPUT = 0,           // devices or the input script
+    DATA = -10,  // preferences: loaded before anything reads them
+    INPUT = 0,   // devices or the input script
     LOCALIZATION = 5,
-    UI_EVENTS = 10,      // pointer events from this frame's input
-    NETWORK = 15,        // web requests make progress and finish
-    SERVICES = 20,       // simulated platform services answer queued calls
-    ADVERT_CARD = 21,    // the full-screen service card, over the services' answers
+    UI_EVENTS = 10,    // pointer events from this frame's input
+    NETWORK = 15,      // web requests make progress and finish
+    SERVICES = 20,     // simulated platform services answer queued calls
+    ADVERT_CARD = 21,  // the full-screen service card, over the services' answers
     PHYSICS = 50,
     ANIMATION = 60,
     SKELETONS = 61,
     AUDIO = 70,
-    SCENES = 100,        // scene activation at the end of the frame
+    SCENES = 100,  // scene activation at the end of the frame
     RENDER = 200,
 };
 
@@ -113,10 +113,12 @@ struct SystemRegistrar {
 #define ENGINE_SYSTEM_CAT(a, b) ENGINE_SYSTEM_CAT2(a, b)
 // Registers an EngineSystem subclass constructible from EngineOptions, in its SystemOrder slot
 // (a member name: ENGINE_REGISTER_SYSTEM(AudioSystem, AUDIO)). Place in its .cpp.
-#define ENGINE_REGISTER_SYSTEM(T, order)                                                              \
-    static const ::engine::detail::SystemRegistrar ENGINE_SYSTEM_CAT(engineSystem_, __LINE__){        \
-        typeid(T), ::engine::SystemOrder::order, [](const ::engine::EngineOptions& o) -> std::unique_ptr<::engine::EngineSystem> { \
-            return std::make_unique<T>(o);                                                           \
-        }}
+#define ENGINE_REGISTER_SYSTEM(T, order)                                                        \
+    static const ::engine::detail::SystemRegistrar ENGINE_SYSTEM_CAT(engineSystem_, __LINE__) { \
+        typeid(T), ::engine::SystemOrder::order,                                                \
+            [](const ::engine::EngineOptions& o) -> std::unique_ptr<::engine::EngineSystem> {   \
+                return std::make_unique<T>(o);                                                  \
+            }                                                                                   \
+    }
 
 }  // namespace engine

@@ -23,8 +23,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Handle(const Handle<U>& other) : Handle(other.Get()) {}  // NOLINT
+    requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other) : Handle(other.Get()) {}  // NOLINT
 
     // The target, or null when it was destroyed.
     T* Get() const {
@@ -49,8 +48,9 @@ public:
 private:
     T* Checked() const {
         T* p = Get();
-        if (!p) throw MissingReference(index == 0 ? "The reference has not been set"
-                                                  : "The referenced object has been destroyed");
+        if (!p)
+            throw MissingReference(index == 0 ? "The reference has not been set"
+                                              : "The referenced object has been destroyed");
         return p;
     }
 

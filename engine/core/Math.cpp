@@ -1,6 +1,5 @@
 #include "engine/core/Math.hpp"
 
-
 namespace engine::Mathf {
 
 float SmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float deltaTime,

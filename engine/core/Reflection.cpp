@@ -11,12 +11,18 @@ namespace engine {
 
 const char* ArgKindDescription(ArgKind kind) {
     switch (kind) {
-        case ArgKind::NONE: return "no argument";
-        case ArgKind::INT: return "an int";
-        case ArgKind::FLOAT: return "a float";
-        case ArgKind::STRING: return "a string";
-        case ArgKind::OBJECT: return "an object";
-        case ArgKind::BOOL: return "a bool";
+        case ArgKind::NONE:
+            return "no argument";
+        case ArgKind::INT:
+            return "an int";
+        case ArgKind::FLOAT:
+            return "a float";
+        case ArgKind::STRING:
+            return "a string";
+        case ArgKind::OBJECT:
+            return "an object";
+        case ArgKind::BOOL:
+            return "a bool";
     }
     return "an argument";
 }

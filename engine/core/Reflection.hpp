@@ -59,18 +59,18 @@ struct EnumInfo {
 
 // Declares an enum class with a name table. Use ENGINE_ENUM at namespace scope and
 // ENGINE_NESTED_ENUM inside a class; values must be plain integer literals.
-#define ENGINE_ENUM(Name, ...)                                                                   \
-    enum class Name : int { __VA_ARGS__ };                                                       \
-    inline const ::engine::EnumInfo& EngineEnumInfo(Name*) {                                     \
+#define ENGINE_ENUM(Name, ...)                                                                           \
+    enum class Name : int { __VA_ARGS__ };                                                               \
+    inline const ::engine::EnumInfo& EngineEnumInfo(Name*) {                                             \
         static const ::engine::EnumInfo info = ::engine::EnumInfo::FromDeclaration(#Name, #__VA_ARGS__); \
-        return info;                                                                             \
+        return info;                                                                                     \
     }
-#define ENGINE_NESTED_ENUM(Name, QualifiedName, ...)                                             \
-    enum class Name : int { __VA_ARGS__ };                                                       \
-    friend const ::engine::EnumInfo& EngineEnumInfo(Name*) {                                     \
-        static const ::engine::EnumInfo info =                                                   \
-            ::engine::EnumInfo::FromDeclaration(QualifiedName, #__VA_ARGS__);                    \
-        return info;                                                                             \
+#define ENGINE_NESTED_ENUM(Name, QualifiedName, ...)                          \
+    enum class Name : int { __VA_ARGS__ };                                    \
+    friend const ::engine::EnumInfo& EngineEnumInfo(Name*) {                  \
+        static const ::engine::EnumInfo info =                                \
+            ::engine::EnumInfo::FromDeclaration(QualifiedName, #__VA_ARGS__); \
+        return info;                                                          \
     }
 
 template <class E>
@@ -185,7 +185,9 @@ struct FieldInfo {
     void* AddressIn(Component* component) const {
         return access(fromComponent ? fromComponent(component) : static_cast<void*>(component));
     }
-    const void* AddressIn(const Component* component) const { return AddressIn(const_cast<Component*>(component)); }
+    const void* AddressIn(const Component* component) const {
+        return AddressIn(const_cast<Component*>(component));
+    }
 };
 
 struct MethodInfo {
@@ -258,7 +260,9 @@ private:
 // ---------------------------------------------------------------- type macros
 
 template <class T>
-concept HasReflect = requires(Reflector<T>& r) { T::Reflect(r); };
+concept HasReflect = requires(Reflector<T>& r) {
+    T::Reflect(r);
+};
 
 template <class T>
 concept HasTypeName = requires {
@@ -266,24 +270,26 @@ concept HasTypeName = requires {
 };
 
 template <class T>
-concept HasBaseType = requires { typename T::EngineBase; };
+concept HasBaseType = requires {
+    typename T::EngineBase;
+};
 
 // For components: gives the type its name and its virtual GetType.
-#define ENGINE_TYPE_NAMED(T, Base, TypeNameText)                                   \
-public:                                                                            \
-    using EngineBase = Base;                                                       \
-    static constexpr const char* EngineTypeName() { return TypeNameText; }         \
+#define ENGINE_TYPE_NAMED(T, Base, TypeNameText)                                    \
+public:                                                                             \
+    using EngineBase = Base;                                                        \
+    static constexpr const char* EngineTypeName() { return TypeNameText; }          \
     static const ::engine::TypeInfo& StaticType() { return ::engine::TypeOf<T>(); } \
-    const ::engine::TypeInfo& GetType() const override { return StaticType(); }    \
-                                                                                   \
+    const ::engine::TypeInfo& GetType() const override { return StaticType(); }     \
+                                                                                    \
 private:
 #define ENGINE_TYPE(T, Base) ENGINE_TYPE_NAMED(T, Base, #T)
 
 // For plain records (no base, no virtual functions needed).
-#define ENGINE_RECORD_NAMED(T, TypeNameText)                                       \
-public:                                                                            \
-    static constexpr const char* EngineTypeName() { return TypeNameText; }         \
-                                                                                   \
+#define ENGINE_RECORD_NAMED(T, TypeNameText)                               \
+public:                                                                    \
+    static constexpr const char* EngineTypeName() { return TypeNameText; } \
+                                                                           \
 private:
 #define ENGINE_RECORD(T) ENGINE_RECORD_NAMED(T, #T)
 
@@ -296,9 +302,9 @@ struct TypeRegistrar {
 #define ENGINE_REGISTER_CAT2(a, b) a##b
 #define ENGINE_REGISTER_CAT(a, b) ENGINE_REGISTER_CAT2(a, b)
 // Makes a component type creatable by name from content. Place in the type's .cpp.
-#define ENGINE_REGISTER(T)                                                                  \
+#define ENGINE_REGISTER(T)                                                                         \
     static const ::engine::detail::TypeRegistrar ENGINE_REGISTER_CAT(engineRegistrar_, __LINE__) { \
-        ::engine::TypeOf<T>()                                                               \
+        ::engine::TypeOf<T>()                                                                      \
     }
 
 }  // namespace engine

@@ -5,8 +5,8 @@
 #include "engine/core/Reflection.hpp"
 
 #include <memory>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -76,7 +76,8 @@ ValueType MakeValueType() {
         t.setEnum = [](void* p, std::int64_t v) { *static_cast<V*>(p) = static_cast<V>(v); };
     } else if constexpr (VectorTraits<V>::value) {
         using E = typename VectorTraits<V>::Element;
-        static_assert(!std::is_same_v<E, bool>, "std::vector<bool> cannot be reflected; use std::vector<int>");
+        static_assert(!std::is_same_v<E, bool>,
+                      "std::vector<bool> cannot be reflected; use std::vector<int>");
         t.kind = ValueKind::ARRAY;
         t.element = &ValueTypeOf<E>();
         t.arraySize = [](const void* p) { return static_cast<const V*>(p)->size(); };
@@ -154,22 +155,33 @@ TypeInfo BuildTypeInfo() {
 template <class A>
 constexpr ArgKind ArgKindOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, int>) return ArgKind::INT;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::FLOAT;
-    else if constexpr (std::is_same_v<D, bool>) return ArgKind::BOOL;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::STRING;
-    else if constexpr (std::is_pointer_v<D>) return ArgKind::OBJECT;
-    else static_assert(sizeof(A) == 0, "methods take no argument or one int, float, bool, string or object");
+    if constexpr (std::is_same_v<D, int>)
+        return ArgKind::INT;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::FLOAT;
+    else if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::BOOL;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
+        return ArgKind::STRING;
+    else if constexpr (std::is_pointer_v<D>)
+        return ArgKind::OBJECT;
+    else
+        static_assert(sizeof(A) == 0, "methods take no argument or one int, float, bool, string or object");
 }
 
 template <class A>
 decltype(auto) ArgValue(const MethodArg& arg) {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, int>) return arg.intValue;
-    else if constexpr (std::is_same_v<D, float>) return arg.floatValue;
-    else if constexpr (std::is_same_v<D, bool>) return arg.boolValue;
-    else if constexpr (std::is_same_v<D, std::string>) return (arg.stringValue);
-    else if constexpr (std::is_same_v<D, std::string_view>) return std::string_view(arg.stringValue);
+    if constexpr (std::is_same_v<D, int>)
+        return arg.intValue;
+    else if constexpr (std::is_same_v<D, float>)
+        return arg.floatValue;
+    else if constexpr (std::is_same_v<D, bool>)
+        return arg.boolValue;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return (arg.stringValue);
+    else if constexpr (std::is_same_v<D, std::string_view>)
+        return std::string_view(arg.stringValue);
     else {
         using P = std::remove_pointer_t<D>;
         return dynamic_cast<P*>(arg.objectValue);

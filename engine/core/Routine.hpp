@@ -74,7 +74,9 @@ public:
         detail::WaitRequest wait;
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -121,8 +123,8 @@ public:
             return {};
         }
         template <class Op>
-            requires std::is_base_of_v<AsyncOperation, Op>
-        std::suspend_always await_transform(std::shared_ptr<Op> op) {
+        requires std::is_base_of_v<AsyncOperation, Op> std::suspend_always await_transform(
+            std::shared_ptr<Op> op) {
             wait = {};
             wait.kind = detail::WaitKind::ASYNC;
             wait.operation = op.get();

@@ -266,7 +266,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
             float rel = worldRot - newParent->rotation();
             localRot = mirrored ? -rel : rel;
             Vector3 ps = newParent->lossyScale();
-            localScl = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y), SafeDivide(worldScale.z, ps.z)};
+            localScl = {SafeDivide(worldScale.x, ps.x), SafeDivide(worldScale.y, ps.y),
+                        SafeDivide(worldScale.z, ps.z)};
         } else {
             localRot = worldRot;
             localScl = worldScale;

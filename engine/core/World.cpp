@@ -130,9 +130,15 @@ void ForEachRunnable(F&& fn) {
 }
 }  // namespace
 
-void RunFixedUpdates() { ForEachRunnable([](Behaviour& b) { BehaviourAccess::CallFixedUpdate(b); }); }
-void RunUpdates() { ForEachRunnable([](Behaviour& b) { BehaviourAccess::CallUpdate(b); }); }
-void RunLateUpdates() { ForEachRunnable([](Behaviour& b) { BehaviourAccess::CallLateUpdate(b); }); }
+void RunFixedUpdates() {
+    ForEachRunnable([](Behaviour& b) { BehaviourAccess::CallFixedUpdate(b); });
+}
+void RunUpdates() {
+    ForEachRunnable([](Behaviour& b) { BehaviourAccess::CallUpdate(b); });
+}
+void RunLateUpdates() {
+    ForEachRunnable([](Behaviour& b) { BehaviourAccess::CallLateUpdate(b); });
+}
 
 void CompactBehaviourList() {
     auto& w = GetWorld();
@@ -260,10 +266,13 @@ bool IsReady(RoutineState& s, bool endOfFrame) {
     auto& wait = s.stack.back().promise().wait;
     const bool laterFrame = Time::frameCount() > s.suspendFrame;
     switch (wait.kind) {
-        case WaitKind::END_OF_FRAME: return endOfFrame;
+        case WaitKind::END_OF_FRAME:
+            return endOfFrame;
         case WaitKind::NONE:
-        case WaitKind::NEXT_FRAME: return !endOfFrame && laterFrame;
-        case WaitKind::SCALED_UNTIL: return !endOfFrame && laterFrame && Time::timeAsDouble() >= wait.until;
+        case WaitKind::NEXT_FRAME:
+            return !endOfFrame && laterFrame;
+        case WaitKind::SCALED_UNTIL:
+            return !endOfFrame && laterFrame && Time::timeAsDouble() >= wait.until;
         case WaitKind::REAL_UNTIL:
             return !endOfFrame && laterFrame && Time::unscaledTimeAsDouble() >= wait.until;
         case WaitKind::ASYNC:
@@ -279,7 +288,8 @@ bool IsReady(RoutineState& s, bool endOfFrame) {
             if (failed) s.stopRequested = true;
             return ready || failed;
         }
-        case WaitKind::NESTED: return false;
+        case WaitKind::NESTED:
+            return false;
     }
     return false;
 }
@@ -304,7 +314,8 @@ void RunRoutinePass(bool endOfFrame) {
             Resume(s);
         }
     }
-    std::erase_if(w.routines, [](const std::unique_ptr<RoutineState>& r) { return r->finished && !r->running; });
+    std::erase_if(w.routines,
+                  [](const std::unique_ptr<RoutineState>& r) { return r->finished && !r->running; });
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ void EnsureLoaded() {
         std::string error;
         auto doc = json::Parse(asset->text(), &error);
         if (!doc || !doc->is_object()) {
-            Log::Error("Localisation " + asset->path() + ": " + (error.empty() ? "not a JSON object" : error));
+            Log::Error("Localisation " + asset->path() + ": " +
+                       (error.empty() ? "not a JSON object" : error));
             continue;
         }
         Language lang;

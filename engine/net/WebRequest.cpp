@@ -120,8 +120,10 @@ bool IsTlsError(CURLcode code) {
         case CURLE_SSL_ISSUER_ERROR:
         case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
         case CURLE_SSL_INVALIDCERTSTATUS:
-        case CURLE_SSL_CLIENTCERT: return true;
-        default: return false;
+        case CURLE_SSL_CLIENTCERT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -129,16 +131,26 @@ bool IsTlsError(CURLcode code) {
 
 const char* WebResultName(WebResult result) {
     switch (result) {
-        case WebResult::PENDING: return "pending";
-        case WebResult::REPLY: return "reply";
-        case WebResult::CANNOT_CONNECT: return "could not connect";
-        case WebResult::REFUSED: return "connection refused";
-        case WebResult::TIMED_OUT: return "timed out";
-        case WebResult::TLS_FAILURE: return "TLS failure";
-        case WebResult::TOO_LARGE: return "reply too large";
-        case WebResult::CANCELLED: return "cancelled";
-        case WebResult::INVALID_REQUEST: return "invalid request";
-        case WebResult::FAILED: return "failed";
+        case WebResult::PENDING:
+            return "pending";
+        case WebResult::REPLY:
+            return "reply";
+        case WebResult::CANNOT_CONNECT:
+            return "could not connect";
+        case WebResult::REFUSED:
+            return "connection refused";
+        case WebResult::TIMED_OUT:
+            return "timed out";
+        case WebResult::TLS_FAILURE:
+            return "TLS failure";
+        case WebResult::TOO_LARGE:
+            return "reply too large";
+        case WebResult::CANCELLED:
+            return "cancelled";
+        case WebResult::INVALID_REQUEST:
+            return "invalid request";
+        case WebResult::FAILED:
+            return "failed";
     }
     return "failed";
 }

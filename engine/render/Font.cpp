@@ -12,10 +12,16 @@
 
 #include "engine/content/Resources.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/render/FontLocator.hpp"
 
 namespace engine {
 namespace {
 
+// The game's family and the CJK fallback, asked of fontconfig first; these Debian paths are the
+// last resort when fontconfig has nothing.
+constexpr const char* FAMILY = "DejaVu Sans";
+constexpr const char* CJK_LANGUAGE = "zh-cn";
+constexpr char32_t CJK_SAMPLE = U'\u4e2d';
 constexpr const char* DEJAVU_REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* DEJAVU_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr const char* DEJAVU_OBLIQUE = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
@@ -74,6 +80,7 @@ private:
 // A font file (and face index within a collection) whose bytes are in memory.
 struct FaceSource {
     std::string path;
+    int index = 0;  // the face within a collection
     Bytes bytes;
     bool valid() const { return bytes != nullptr; }
 };
@@ -82,7 +89,7 @@ TTF_Font* OpenFace(const FaceSource& face, int pixels, int synthStyle) {
     if (!face.valid() || !FontLibrary::Get().ready()) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(face.bytes->data(), static_cast<int>(face.bytes->size()));
     if (!rw) return nullptr;
-    TTF_Font* f = TTF_OpenFontIndexRW(rw, 1, pixels, 0);
+    TTF_Font* f = TTF_OpenFontIndexRW(rw, 1, pixels, face.index);
     if (!f) {
         Log::ErrorOnce("Font " + face.path + ": can't open at " + std::to_string(pixels) +
                        " px: " + TTF_GetError());
@@ -214,13 +221,45 @@ struct GlyphCache {
 
 enum Slot { REGULAR = 0, BOLD_SLOT = 1, ITALIC_SLOT = 2, BOLD_ITALIC_SLOT = 3, FALLBACK = 4 };
 
-FaceSource LoadFace(const std::string& path, bool logMissing) {
+FaceSource LoadFace(const std::string& path, bool logMissing, int index = 0) {
     FaceSource f;
     f.path = path;
+    f.index = index;
     if (path.empty()) return f;
     f.bytes = FontLibrary::Get().Read(path);
     if (!f.bytes && logMissing) Log::Error("Font: can't read " + path);
     return f;
+}
+
+// A face found on the system (fontconfig, then the fixed path); empty when neither has it.
+FaceSource LocateFace(const FontQuery& query) {
+    if (auto file = FontLocator::Find(query)) return LoadFace(file->path, false, file->index);
+    return {};
+}
+
+FontQuery FamilyQuery(bool bold, bool italic, const char* fixedPath) {
+    FontQuery q;
+    q.family = FAMILY;
+    q.bold = bold;
+    q.italic = italic;
+    q.fixedPaths = {fixedPath};
+    return q;
+}
+
+FaceSource CjkFallback() {
+    // Found once per process: every font shares it.
+    static const FaceSource face = [] {
+        FontQuery q;
+        q.language = CJK_LANGUAGE;
+        q.sample = CJK_SAMPLE;
+        q.fixedPaths = {WQY_MICROHEI};
+        FaceSource f = LocateFace(q);
+        if (!f.valid())
+            Log::ErrorOnce(std::string("Font: no CJK font found through fontconfig nor at ") + WQY_MICROHEI +
+                           " (Debian package fonts-wqy-microhei); CJK text will show missing-glyph boxes");
+        return f;
+    }();
+    return face;
 }
 
 }  // namespace
@@ -317,19 +356,17 @@ Font::~Font() = default;
 std::shared_ptr<Font> Font::Default() {
     static const std::shared_ptr<Font> font = [] {
         auto f = std::make_shared<Font>();
-        f->impl->faces[REGULAR] = LoadFace(DEJAVU_REGULAR, false);
-        f->impl->faces[BOLD_SLOT] = LoadFace(DEJAVU_BOLD, false);
-        f->impl->faces[ITALIC_SLOT] = LoadFace(DEJAVU_OBLIQUE, false);  // optional: synthesised without it
-        f->impl->faces[BOLD_ITALIC_SLOT] = LoadFace(DEJAVU_BOLD_OBLIQUE, false);
-        f->impl->faces[FALLBACK] = LoadFace(WQY_MICROHEI, false);
+        f->impl->faces[REGULAR] = LocateFace(FamilyQuery(false, false, DEJAVU_REGULAR));
+        f->impl->faces[BOLD_SLOT] = LocateFace(FamilyQuery(true, false, DEJAVU_BOLD));
+        // optional: synthesised without it
+        f->impl->faces[ITALIC_SLOT] = LocateFace(FamilyQuery(false, true, DEJAVU_OBLIQUE));
+        f->impl->faces[BOLD_ITALIC_SLOT] = LocateFace(FamilyQuery(true, true, DEJAVU_BOLD_OBLIQUE));
+        f->impl->faces[FALLBACK] = CjkFallback();
         if (!f->impl->faces[REGULAR].valid())
-            Log::Error(std::string("Font: can't read ") + DEJAVU_REGULAR +
-                       " (Debian package fonts-dejavu-core)");
+            Log::ErrorOnce(std::string("Font: no ") + FAMILY + " found through fontconfig nor at " +
+                           DEJAVU_REGULAR + " (Debian package fonts-dejavu-core)");
         if (!f->impl->faces[BOLD_SLOT].valid())
-            Log::Error(std::string("Font: can't read ") + DEJAVU_BOLD + "; bold text is synthesised");
-        if (!f->impl->faces[FALLBACK].valid())
-            Log::Error(std::string("Font: can't read ") + WQY_MICROHEI +
-                       " (Debian package fonts-wqy-microhei); CJK text will show missing-glyph boxes");
+            Log::ErrorOnce(std::string("Font: no ") + FAMILY + " Bold found; bold text is synthesised");
         f->SetIdentity("Fonts/Default");
         return f;
     }();
@@ -344,7 +381,7 @@ std::shared_ptr<Font> Font::FromFiles(const std::string& regular, const std::str
     f->impl->faces[BOLD_SLOT] = LoadFace(bold, true);
     f->impl->faces[ITALIC_SLOT] = LoadFace(italic, true);
     f->impl->faces[BOLD_ITALIC_SLOT] = LoadFace(boldItalic, true);
-    if (withCjkFallback) f->impl->faces[FALLBACK] = LoadFace(WQY_MICROHEI, false);
+    if (withCjkFallback) f->impl->faces[FALLBACK] = CjkFallback();
     return f;
 }
 

@@ -5,8 +5,9 @@
 // asked for and packed into atlas textures, one cache per face, size and style; caches not
 // used for a while are dropped when too many sizes pile up (a zooming camera).
 //
-// Font::Default() is DejaVu Sans (and Bold, and Oblique when installed) with WenQuanYi Micro
-// Hei as the CJK fallback, from the Debian font packages' fixed paths. Fonts shipped in
+// Font::Default() is DejaVu Sans (and Bold, and Oblique when installed) with a CJK fallback
+// (any face covering Simplified Chinese), found through fontconfig, with the Debian font
+// packages' fixed paths as the last resort; a face found nowhere is logged once. Fonts shipped in
 // content (.ttf, .otf, .ttc) load with Resources::Load<Font>("Fonts/Name") and use the same
 // CJK fallback. Text layout and glyph caches work without any render device.
 

@@ -39,10 +39,14 @@ void OnClick(GameObject* root, const char* path, std::function<void()> action) {
 
 const char* KindName(AdKind kind) {
     switch (kind) {
-        case AdKind::REWARDED: return "rewarded video";
-        case AdKind::INTERSTITIAL: return "interstitial";
-        case AdKind::BANNER: return "banner";
-        case AdKind::NATIVE: return "native advert";
+        case AdKind::REWARDED:
+            return "rewarded video";
+        case AdKind::INTERSTITIAL:
+            return "interstitial";
+        case AdKind::BANNER:
+            return "banner";
+        case AdKind::NATIVE:
+            return "native advert";
     }
     return "advert";
 }
@@ -91,7 +95,8 @@ void AdvertCard::Present(const SimCard& shown) {
         SetText(root, "Panel/CompleteButton/Label", "Quit");
         SetText(root, "Panel/CloseButton/Label", "Stay");
     } else {
-        SetText(root, "Panel/Detail", std::string("A ") + KindName(shown.adKind) + " for \"" + shown.placement + "\"");
+        SetText(root, "Panel/Detail",
+                std::string("A ") + KindName(shown.adKind) + " for \"" + shown.placement + "\"");
     }
     Handle<AdvertCard> handle(view);
     OnClick(root, "Panel/CompleteButton", [handle] {

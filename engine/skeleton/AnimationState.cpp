@@ -126,6 +126,11 @@ AnimationState::AnimationState(std::shared_ptr<const AnimationStateData> data_)
 
 AnimationState::~AnimationState() {
     if (dispatchAlive) *dispatchAlive = false;
+    if (owing) owing->owedBy = nullptr;
+}
+
+void AnimationState::PayOwedPose() const {
+    if (owing) owing->PayOwedPose();
 }
 
 bool AnimationState::ValidTrack(int track) const {
@@ -172,6 +177,7 @@ TrackEntry* AnimationState::SetAnimation(int track, std::string_view animationNa
 
 TrackEntry* AnimationState::SetAnimation(int track, std::shared_ptr<const Animation> animation, bool loop) {
     if (!ValidTrack(track)) return nullptr;
+    PayOwedPose();
     if (!animation) {
         Log::ErrorOnce("AnimationState: SetAnimation without an animation");
         return nullptr;
@@ -200,6 +206,7 @@ TrackEntry* AnimationState::AddAnimation(int track, std::string_view animationNa
 TrackEntry* AnimationState::AddAnimation(int track, std::shared_ptr<const Animation> animation, bool loop,
                                          float delay) {
     if (!ValidTrack(track)) return nullptr;
+    PayOwedPose();
     if (!animation) {
         Log::ErrorOnce("AnimationState: AddAnimation without an animation");
         return nullptr;
@@ -238,6 +245,7 @@ void AnimationState::ClearTrack(int track) {
     if (!InRange(track, tracks.size())) return;
     TrackEntry* current = tracks[static_cast<std::size_t>(track)];
     if (!current) return;
+    PayOwedPose();
     tracks[static_cast<std::size_t>(track)] = nullptr;
     DisposeQueue(current->next);
     current->next = nullptr;
@@ -250,6 +258,12 @@ void AnimationState::ClearTracks() {
 }
 
 TrackEntry* AnimationState::GetCurrent(int track) const {
+    // The entry can be changed through the pointer: a pose owed from before is made first.
+    PayOwedPose();
+    return InRange(track, tracks.size()) ? tracks[static_cast<std::size_t>(track)] : nullptr;
+}
+
+const TrackEntry* AnimationState::PeekCurrent(int track) const {
     return InRange(track, tracks.size()) ? tracks[static_cast<std::size_t>(track)] : nullptr;
 }
 

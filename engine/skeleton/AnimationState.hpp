@@ -142,8 +142,12 @@ public:
     void ClearTrack(int track);
     void ClearTracks();
 
-    // The current entry, null for none.
+    // The current entry, null for none. This and every change of tracks first make a pose owed to a
+    // skeleton (Skeleton::OwePose).
     TrackEntry* GetCurrent(int track) const;
+    // The current entry to look at only: makes no owed pose, so reading which animation plays costs
+    // nothing on a skeleton nobody draws.
+    const TrackEntry* PeekCurrent(int track) const;
     int GetTrackCount() const { return static_cast<int>(tracks.size()); }
 
     // Advances every track by delta x timeScale seconds: entry times, mixes, queued starts, and queues
@@ -211,6 +215,11 @@ private:
     // Values below the track being applied: x, y, rotation, scaleX, scaleY per bone; r, g, b, a per slot.
     std::vector<float> boneBase;
     std::vector<float> slotBase;
+
+    // The skeleton whose pose this state owes (Skeleton::OwePose), null for none.
+    friend class Skeleton;
+    Skeleton* owing = nullptr;
+    void PayOwedPose() const;
 
     bool dispatching = false;
     bool* dispatchAlive = nullptr;  // cleared by the destructor when a handler destroys the state

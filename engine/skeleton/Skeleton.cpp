@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Log.hpp"
+#include "engine/skeleton/AnimationState.hpp"
 
 namespace engine {
 
@@ -27,7 +28,9 @@ std::string Quoted(std::string_view text) {
 
 }  // namespace
 
-Bone::Bone(const BoneData& boneData) : data(&boneData) { SetToSetupPose(); }
+Bone::Bone(const BoneData& boneData, Skeleton& owner) : data(&boneData), skeleton(&owner) {
+    SetToSetupPose();
+}
 
 void Bone::SetToSetupPose() {
     x = data->x;
@@ -37,13 +40,23 @@ void Bone::SetToSetupPose() {
     scaleY = data->scaleY;
 }
 
-float Bone::GetWorldRotationX() const { return std::atan2(c, a) * Rad2Deg; }
+float Bone::GetWorldRotationX() const {
+    Settle();
+    return std::atan2(c, a) * Rad2Deg;
+}
 
-float Bone::GetWorldScaleX() const { return std::sqrt(a * a + c * c); }
+float Bone::GetWorldScaleX() const {
+    Settle();
+    return std::sqrt(a * a + c * c);
+}
 
-float Bone::GetWorldScaleY() const { return std::sqrt(b * b + d * d); }
+float Bone::GetWorldScaleY() const {
+    Settle();
+    return std::sqrt(b * b + d * d);
+}
 
 Vector2 Bone::LocalToWorld(Vector2 local) const {
+    Settle();
     return {a * local.x + b * local.y + worldX, c * local.x + d * local.y + worldY};
 }
 
@@ -51,38 +64,78 @@ Slot::Slot(const SlotData& slotData) : color(slotData.color), data(&slotData) {}
 
 Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data_) : data(OrEmpty(std::move(data_))) {
     bones.reserve(data->GetBones().size());
-    for (const BoneData& boneData : data->GetBones()) bones.push_back(Bone(boneData));
+    for (const BoneData& boneData : data->GetBones()) bones.push_back(Bone(boneData, *this));
     slots.reserve(data->GetSlots().size());
     for (const SlotData& slotData : data->GetSlots()) slots.push_back(Slot(slotData));
     SetSlotsToSetupPose();
     UpdateWorldTransform();
 }
 
-void Skeleton::SetFlipX(bool flip) { scaleX = flip ? -std::fabs(scaleX) : std::fabs(scaleX); }
+Skeleton::~Skeleton() {
+    if (owedBy) owedBy->owing = nullptr;
+}
 
-void Skeleton::SetFlipY(bool flip) { scaleY = flip ? -std::fabs(scaleY) : std::fabs(scaleY); }
+void Skeleton::OwePose(AnimationState& state) {
+    if (owedBy && owedBy != &state) owedBy->owing = nullptr;
+    if (state.owing && state.owing != this) state.owing->owedBy = nullptr;
+    owedBy = &state;
+    state.owing = this;
+}
+
+void Skeleton::ForgetOwedPose() {
+    if (owedBy) owedBy->owing = nullptr;
+    owedBy = nullptr;
+}
+
+void Skeleton::PayOwedPose() const {
+    if (!owedBy) return;
+    // Only a skeleton that was handed to OwePose, so never a const object.
+    auto* self = const_cast<Skeleton*>(this);
+    AnimationState* state = owedBy;
+    self->owedBy = nullptr;
+    state->owing = nullptr;
+    state->Apply(*self);
+    self->UpdateWorldTransform();
+}
+
+void Skeleton::SetFlipX(bool flip) {
+    if (flip == GetFlipX()) return;  // the per-frame "keep facing" call makes no owed pose
+    PayOwedPose();
+    scaleX = flip ? -std::fabs(scaleX) : std::fabs(scaleX);
+}
+
+void Skeleton::SetFlipY(bool flip) {
+    if (flip == GetFlipY()) return;
+    PayOwedPose();
+    scaleY = flip ? -std::fabs(scaleY) : std::fabs(scaleY);
+}
 
 Bone* Skeleton::FindBone(std::string_view boneName) {
+    PayOwedPose();
     int i = data->FindBoneIndex(boneName);
     return i < 0 ? nullptr : &bones[static_cast<std::size_t>(i)];
 }
 
 const Bone* Skeleton::FindBone(std::string_view boneName) const {
+    PayOwedPose();
     int i = data->FindBoneIndex(boneName);
     return i < 0 ? nullptr : &bones[static_cast<std::size_t>(i)];
 }
 
 Slot* Skeleton::FindSlot(std::string_view slotName) {
+    PayOwedPose();
     int i = data->FindSlotIndex(slotName);
     return i < 0 ? nullptr : &slots[static_cast<std::size_t>(i)];
 }
 
 const Slot* Skeleton::FindSlot(std::string_view slotName) const {
+    PayOwedPose();
     int i = data->FindSlotIndex(slotName);
     return i < 0 ? nullptr : &slots[static_cast<std::size_t>(i)];
 }
 
 bool Skeleton::SetSkin(std::string_view skinName) {
+    PayOwedPose();
     const Skin* newSkin = nullptr;
     if (!skinName.empty()) {
         newSkin = data->FindSkin(skinName);
@@ -104,15 +157,18 @@ bool Skeleton::SetSkin(std::string_view skinName) {
 }
 
 void Skeleton::SetToSetupPose() {
+    PayOwedPose();
     SetBonesToSetupPose();
     SetSlotsToSetupPose();
 }
 
 void Skeleton::SetBonesToSetupPose() {
+    PayOwedPose();
     for (Bone& bone : bones) bone.SetToSetupPose();
 }
 
 void Skeleton::SetSlotsToSetupPose() {
+    PayOwedPose();
     for (Slot& slot : slots) {
         slot.color = slot.data->color;
         slot.attachment = SetupAttachment(slot.GetIndex());
@@ -137,6 +193,7 @@ const RegionAttachment* Skeleton::GetAttachment(int slotIndex, std::string_view 
 }
 
 AttachmentResult Skeleton::SetAttachment(std::string_view slotName, std::string_view attachmentName) {
+    PayOwedPose();
     Slot* slot = FindSlot(slotName);
     if (!slot) {
         return AttachmentResult("slot " + Quoted(slotName) + " not found in skeleton " +
@@ -159,6 +216,7 @@ AttachmentResult Skeleton::SetAttachment(std::string_view slotName, std::string_
 }
 
 void Skeleton::UpdateWorldTransform() {
+    PayOwedPose();
     for (Bone& bone : bones) {
         const float radians = bone.rotation * Deg2Rad;
         const float cosine = std::cos(radians);
@@ -204,6 +262,7 @@ bool Skeleton::MakeQuad(const Slot& slot, RegionQuad& quad) const {
 }
 
 bool Skeleton::GetBounds(Vector2& min, Vector2& max) const {
+    PayOwedPose();
     bool any = false;
     Vector2 lo, hi;
     RegionQuad quad;
@@ -226,6 +285,7 @@ bool Skeleton::GetBounds(Vector2& min, Vector2& max) const {
 }
 
 void Skeleton::GetRegionQuads(std::vector<RegionQuad>& out) const {
+    PayOwedPose();
     out.clear();
     RegionQuad quad;
     for (const Slot& slot : slots) {

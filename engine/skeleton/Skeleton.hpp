@@ -16,6 +16,9 @@
 
 namespace engine {
 
+class AnimationState;
+class Skeleton;
+
 class Bone {
 public:
     // Local pose relative to the parent bone; animations and game code write it, UpdateWorldTransform
@@ -31,10 +34,19 @@ public:
     int GetParentIndex() const { return data->parent; }
     void SetToSetupPose();
 
-    // Valid after Skeleton::UpdateWorldTransform.
-    float GetWorldX() const { return worldX; }
-    float GetWorldY() const { return worldY; }
-    Vector2 GetWorldPosition() const { return {worldX, worldY}; }
+    // Valid after Skeleton::UpdateWorldTransform (a pose still owed is made first).
+    float GetWorldX() const {
+        Settle();
+        return worldX;
+    }
+    float GetWorldY() const {
+        Settle();
+        return worldY;
+    }
+    Vector2 GetWorldPosition() const {
+        Settle();
+        return {worldX, worldY};
+    }
     // Direction of the bone's x axis in skeleton space, degrees in (-180, 180].
     float GetWorldRotationX() const;
     float GetWorldScaleX() const;
@@ -43,9 +55,11 @@ public:
 
 private:
     friend class Skeleton;
-    explicit Bone(const BoneData& boneData);
+    Bone(const BoneData& boneData, Skeleton& owner);
+    void Settle() const;
 
     const BoneData* data;
+    Skeleton* skeleton;
     // World transform: [a b; c d] plus (worldX, worldY).
     float a = 1.0f;
     float b = 0.0f;
@@ -104,6 +118,10 @@ class Skeleton {
 public:
     // Starts in the setup pose with the default skin's attachments, world transforms computed.
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+    ~Skeleton();
+    // Bones point back at their skeleton.
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
 
     const SkeletonData& GetData() const { return *data; }
     const std::shared_ptr<const SkeletonData>& GetDataPtr() const { return data; }
@@ -122,10 +140,22 @@ public:
     void SetFlipX(bool flip);
     void SetFlipY(bool flip);
 
-    std::span<Bone> GetBones() { return bones; }
-    std::span<const Bone> GetBones() const { return bones; }
-    std::span<Slot> GetSlots() { return slots; }
-    std::span<const Slot> GetSlots() const { return slots; }
+    std::span<Bone> GetBones() {
+        PayOwedPose();
+        return bones;
+    }
+    std::span<const Bone> GetBones() const {
+        PayOwedPose();
+        return bones;
+    }
+    std::span<Slot> GetSlots() {
+        PayOwedPose();
+        return slots;
+    }
+    std::span<const Slot> GetSlots() const {
+        PayOwedPose();
+        return slots;
+    }
     Bone* FindBone(std::string_view boneName);
     const Bone* FindBone(std::string_view boneName) const;
     Slot* FindSlot(std::string_view slotName);
@@ -157,6 +187,18 @@ public:
     // world positions, bounds or quads.
     void UpdateWorldTransform();
 
+    // A pose left for later: the state's next Apply (and a world transform update) is made the first
+    // time anything reads or writes the bones, reads world transforms, bounds or quads, or changes the
+    // state's tracks. Whoever skips posing a skeleton nobody draws owes it this way, so what game code
+    // reads matches a drawn skeleton. Replaces a pose owed before; the state must outlive the debt or
+    // forget it (its destructor does).
+    void OwePose(AnimationState& state);
+    bool IsPoseOwed() const { return owedBy != nullptr; }
+    // Drops the owed pose unmade: the state's next frame supersedes a pose nobody read.
+    void ForgetOwedPose();
+    // Makes the owed pose now, if any.
+    void PayOwedPose() const;
+
     // Box around every visible region; false (min and max untouched) when none is visible.
     bool GetBounds(Vector2& min, Vector2& max) const;
     // The visible regions in draw order (slot order), replacing out's contents. A region is visible when
@@ -171,6 +213,10 @@ private:
     std::vector<Bone> bones;
     std::vector<Slot> slots;
     const Skin* skin = nullptr;
+    friend class AnimationState;
+    AnimationState* owedBy = nullptr;
 };
+
+inline void Bone::Settle() const { skeleton->PayOwedPose(); }
 
 }  // namespace engine

@@ -26,7 +26,8 @@ void SkeletonAnimation::OnCopied(const Component&) {
 
 void SkeletonAnimation::Initialize(bool overwrite) {
     if (valid() && !overwrite) return;
-    instance.Build({skeletonDataAsset, initialSkinName, animationName, loop, timeScale}, gameObject()->name());
+    instance.Build({skeletonDataAsset, initialSkinName, animationName, loop, timeScale},
+                   gameObject()->name());
 }
 
 void SkeletonAnimation::OnRendererEnable() {

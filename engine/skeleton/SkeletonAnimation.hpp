@@ -24,9 +24,9 @@ public:
     std::string initialSkinName;
     std::string animationName;  // played on track 0 when the skeleton is built
     bool loop = true;
-    float timeScale = 1.0f;     // the state's starting time scale; change it through state()
+    float timeScale = 1.0f;  // the state's starting time scale; change it through state()
     bool unscaledTime = false;
-    float scale = 0.01f;        // skeleton pixels to world units
+    float scale = 0.01f;  // skeleton pixels to world units
 
     // Whether the skeleton and state exist (the data asset was set and loaded).
     bool valid() const { return instance.valid(); }

@@ -24,7 +24,9 @@ std::shared_ptr<Asset> LoadSkeletonFile(const std::filesystem::path& file, const
 }
 
 struct Registration {
-    Registration() { Resources::RegisterLoader(typeid(SkeletonDataAsset), {".skeleton.json"}, &LoadSkeletonFile); }
+    Registration() {
+        Resources::RegisterLoader(typeid(SkeletonDataAsset), {".skeleton.json"}, &LoadSkeletonFile);
+    }
 };
 const Registration registration;
 

@@ -33,8 +33,8 @@ public:
         std::erase_if(entries, [](const Entry& e) { return !e.owner; });
         // Pose every skeleton first, then let handlers act on a world where all are posed.
         snapshot.assign(entries.begin(), entries.end());
-        // With a device that draws nothing (headless), nobody sees a pose: only time, attachments
-        // and events go on, which is all the game reads.
+        // With a device that draws nothing (headless), nobody sees a pose: time, attachments and
+        // events go on, and a skeleton is posed only when game code reads or changes its bones.
         const RenderSystem* render = RenderSystem::instance();
         const bool pose = !render || render->device().drawsPixels();
         for (auto& e : snapshot) {
@@ -88,9 +88,12 @@ void SkeletonInstance::Reset() {
 
 void SkeletonInstance::Advance(float delta, bool pose) {
     if (!valid()) return;
+    if (!pose) skeletonInstance->ForgetOwedPose();
     stateInstance->Update(delta);
     if (!pose) {
+        // Attachments now (the next frame's changes build on them); bones when someone reads them.
         stateInstance->ApplyAttachments(*skeletonInstance);
+        skeletonInstance->OwePose(*stateInstance);
         return;
     }
     stateInstance->Apply(*skeletonInstance);

@@ -35,8 +35,8 @@ public:
     AnimationState* state() const { return stateInstance.get(); }
     const SkeletonDataAsset* data() const { return dataAsset.get(); }
 
-    // Advances time and poses the skeleton; with `pose` false only its attachments follow (nothing
-    // draws it, and events do not depend on the pose).
+    // Advances time and poses the skeleton; with `pose` false only its attachments follow and the
+    // pose is owed (Skeleton::OwePose): nothing draws it, and game code reading bones still sees it.
     void Advance(float delta, bool pose = true);
     void DispatchEvents();
     // The posed regions, in draw order (refreshed on each call).

@@ -16,6 +16,12 @@ float BezierAt(float u, float p1, float p2) {
     return 3.0f * v * v * u * p1 + 3.0f * v * u * u * p2 + u * u * u;
 }
 
+// d/du of BezierAt.
+float BezierSlope(float u, float p1, float p2) {
+    float v = 1.0f - u;
+    return 3.0f * v * v * p1 + 6.0f * v * u * (p2 - p1) + 3.0f * u * u * (1.0f - p2);
+}
+
 const std::optional<std::string> NO_NAME;
 
 }  // namespace
@@ -63,18 +69,27 @@ float Curve::Ease(float p) const {
         case Type::STEPPED:
             return 0.0f;
         case Type::BEZIER: {
-            // x(u) is monotonic for control x values in [0, 1]: bisect for the u that gives p.
+            // x(u) is monotonic for control x values in [0, 1]. Newton steps inside a bracket that
+            // shrinks every step; a step that leaves the bracket or finds no slope bisects instead.
+            // Every posed bone key runs this, so it must settle in a few steps, not two dozen.
             float lo = 0.0f;
             float hi = 1.0f;
+            float u = p;
             for (int i = 0; i < 24; ++i) {
-                float mid = 0.5f * (lo + hi);
-                if (BezierAt(mid, cx1, cx2) < p) {
-                    lo = mid;
+                const float x = BezierAt(u, cx1, cx2) - p;
+                if (std::fabs(x) < 1e-7f) break;
+                if (x < 0.0f) {
+                    lo = u;
                 } else {
-                    hi = mid;
+                    hi = u;
                 }
+                const float slope = BezierSlope(u, cx1, cx2);
+                float next = slope > 1e-6f ? u - x / slope : -1.0f;
+                if (!(next > lo && next < hi)) next = 0.5f * (lo + hi);
+                if (next == u) break;
+                u = next;
             }
-            return BezierAt(0.5f * (lo + hi), cy1, cy2);
+            return BezierAt(u, cy1, cy2);
         }
     }
     return p;

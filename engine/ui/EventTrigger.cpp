@@ -9,7 +9,9 @@ void EventTrigger::Reflect(Reflector<EventTrigger>& r) {
     r.field("onPointerUp", &EventTrigger::onPointerUp);
 }
 
-void EventTrigger::OnPointerDown(PointerEventData& /*eventData*/) { onPointerDown.Invoke(this, "onPointerDown"); }
+void EventTrigger::OnPointerDown(PointerEventData& /*eventData*/) {
+    onPointerDown.Invoke(this, "onPointerDown");
+}
 
 void EventTrigger::OnPointerUp(PointerEventData& /*eventData*/) { onPointerUp.Invoke(this, "onPointerUp"); }
 

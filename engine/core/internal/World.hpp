@@ -120,7 +120,9 @@ struct GameObjectAccess {
     static void RefreshActiveFromParent(GameObject* go);
     static void SetScene(GameObject* go, Scene* s) { go->owningScene = s; }
     static void MarkPendingDestroy(GameObject* go) { go->pendingDestroy = true; }
-    static std::vector<std::unique_ptr<Component>>& MutableComponents(GameObject* go) { return go->components; }
+    static std::vector<std::unique_ptr<Component>>& MutableComponents(GameObject* go) {
+        return go->components;
+    }
 };
 
 struct BehaviourAccess {

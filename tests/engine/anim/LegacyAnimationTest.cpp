@@ -38,10 +38,15 @@ TEST_F(LegacyAnimationTest, WrapModesDecideWhatHappensPastTheEnd) {
         bool playing;
     };
     const Case cases[] = {
-        {"ONCE", 2, 5.0f, true},      {"ONCE", 4, 10.0f, false},  // stops on the frame that reaches the end,
-                                                                  // holding it
-        {"ONCE", 9, 10.0f, false},    {"LOOP", 5, 2.5f, true},      {"LOOP", 8, 0.0f, true},
-        {"PING_PONG", 5, 7.5f, true}, {"PING_PONG", 9, 2.5f, true}, {"CLAMP_FOREVER", 6, 10.0f, true},
+        {"ONCE", 2, 5.0f, true},
+        {"ONCE", 4, 10.0f, false},  // stops on the frame that reaches the end,
+                                    // holding it
+        {"ONCE", 9, 10.0f, false},
+        {"LOOP", 5, 2.5f, true},
+        {"LOOP", 8, 0.0f, true},
+        {"PING_PONG", 5, 7.5f, true},
+        {"PING_PONG", 9, 2.5f, true},
+        {"CLAMP_FOREVER", 6, 10.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.wrap) + " after " + std::to_string(c.quarters) + " quarters");

@@ -11,8 +11,8 @@ TEST(MathTest, RoundToIntSendsHalvesToTheEvenNeighbour) {
         float in;
         int out;
     };
-    const Case cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {-3.5f, -4}, {0.5f, 0}, {1.5f, 2},
-                          {12.5f, 12}, {37.5f, 38}, {2.4999998f, 2}, {2.6f, 3}, {-0.4f, 0}};
+    const Case cases[] = {{2.5f, 2},   {3.5f, 4},   {-2.5f, -2},     {-3.5f, -4}, {0.5f, 0}, {1.5f, 2},
+                          {12.5f, 12}, {37.5f, 38}, {2.4999998f, 2}, {2.6f, 3},   {-0.4f, 0}};
     for (auto c : cases) EXPECT_EQ(Mathf::RoundToInt(c.in), c.out) << "input " << c.in;
 }
 

@@ -172,16 +172,17 @@ TEST_F(TimersAndRoutinesTest, WaitsForScaledAndRealSecondsPredicatesAndOperation
     std::vector<std::string> order;
     auto op = std::make_shared<FakeOperation>();
     bool flag = false;
-    c->StartCoroutine([](std::vector<std::string>& o, std::shared_ptr<FakeOperation> op, bool& flag) -> Routine {
-        co_await WaitForSecondsRealtime{0.5f};
-        o.push_back("real");
-        co_await WaitForSeconds{0.5f};
-        o.push_back("scaled");
-        co_await WaitUntil{[&flag] { return flag; }};
-        o.push_back("predicate");
-        co_await op;
-        o.push_back("operation");
-    }(order, op, flag));
+    c->StartCoroutine(
+        [](std::vector<std::string>& o, std::shared_ptr<FakeOperation> op, bool& flag) -> Routine {
+            co_await WaitForSecondsRealtime{0.5f};
+            o.push_back("real");
+            co_await WaitForSeconds{0.5f};
+            o.push_back("scaled");
+            co_await WaitUntil{[&flag] { return flag; }};
+            o.push_back("predicate");
+            co_await op;
+            o.push_back("operation");
+        }(order, op, flag));
 
     Time::SetTimeScale(0.0f);
     StepSeconds(0.6f);

@@ -287,7 +287,8 @@ TEST_F(WebRequestTest, ALogNameTakesThePlaceOfTheHostInEveryLine) {
     nettest::RefusingPort port;
     WebRequestOptions named;
     named.logName = "reward service";
-    auto answered = WebRequest::Post(server.Url("/reward/add"), "{}", {{"Content-Type", "application/json"}}, named);
+    auto answered =
+        WebRequest::Post(server.Url("/reward/add"), "{}", {{"Content-Type", "application/json"}}, named);
     ASSERT_TRUE(PollUntilDone(*answered));
     EXPECT_EQ(answered->status(), 200);
     auto refused = WebRequest::Post("http://127.0.0.1:" + std::to_string(port.Port()) + "/reward/add", "{}",
@@ -296,8 +297,10 @@ TEST_F(WebRequestTest, ALogNameTakesThePlaceOfTheHostInEveryLine) {
     ExpectNoReply(*refused, WebResult::REFUSED);
 
     EXPECT_TRUE(log.Contains(LogLevel::Info, "web request: POST reward service -> 200"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "web request: POST reward service failed: connection refused"));
-    for (const LogLine& line : log.Lines()) EXPECT_EQ(line.text.find("127.0.0.1"), std::string::npos) << line.text;
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "web request: POST reward service failed: connection refused"));
+    for (const LogLine& line : log.Lines())
+        EXPECT_EQ(line.text.find("127.0.0.1"), std::string::npos) << line.text;
 }
 
 TEST_F(WebRequestTest, ReplyBodyOverTheCapAbortsAsTooLarge) {

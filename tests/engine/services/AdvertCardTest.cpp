@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Core.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/input/InputQueue.hpp"
 #include "engine/services/AdvertCard.hpp"
 #include "engine/services/Services.hpp"
@@ -62,7 +63,8 @@ TEST_F(AdvertCardTest, ClosingEarlyOrPressingBackEndsTheAdvertWithoutItsReward) 
     Press("CloseButton");
     EXPECT_EQ(AdvertCard::current(), nullptr);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].find("\"adResult\":0"), std::string::npos) << "a rewarded advert closed early gives nothing";
+    EXPECT_EQ(results[0].find("\"adResult\":0"), std::string::npos)
+        << "a rewarded advert closed early gives nothing";
 
     publisher->OpenAd("shop_mfzs");
     Step(2);
@@ -86,4 +88,20 @@ TEST_F(AdvertCardTest, TheExitDialogAsksAndOnlyQuitsOnYes) {
     Step(2);
     Press("CompleteButton");
     EXPECT_TRUE(Application::isQuitting());
+}
+
+TEST_F(AdvertCardTest, TheGameUnderTheCardHearsNothingUntilItGoes) {
+    publisher->OpenAd("shop_mfzs");
+    Step(2);
+    ASSERT_NE(AdvertCard::current(), nullptr);
+    EXPECT_TRUE(Input::isGateClosed());
+    InputQueue::KeyDown(KeyCode::G);
+    Step(1);
+    EXPECT_FALSE(Input::GetKey(KeyCode::G)) << "the game's reading sees no key";
+    EXPECT_EQ(Input::touchCount(), 0);
+
+    Press("CompleteButton");
+    EXPECT_EQ(AdvertCard::current(), nullptr);
+    EXPECT_FALSE(Input::isGateClosed());
+    EXPECT_TRUE(Input::GetKey(KeyCode::G)) << "a key still held reads again";
 }

@@ -8,7 +8,6 @@
 #include "tests/engine/skeleton/RigFixture.hpp"
 #include "tests/support/CountingAllocator.hpp"
 
-
 using namespace engine;
 
 TEST(AnimationStateAllocationTest, AWarmedUpFrameAllocatesNothing) {

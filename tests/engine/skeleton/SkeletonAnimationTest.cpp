@@ -34,7 +34,8 @@ protected:
         cam->transform()->SetPosition({0.0f, 0.8f, -10.0f});
     }
 
-    SkeletonAnimation* MakeHumanoid(const std::string& animation, bool loop, const std::string& skin = "friendly") {
+    SkeletonAnimation* MakeHumanoid(const std::string& animation, bool loop,
+                                    const std::string& skin = "friendly") {
         auto* go = GameObject::Create("Humanoid");
         go->SetActive(false);
         auto* s = go->AddComponent<SkeletonAnimation>();
@@ -53,7 +54,8 @@ protected:
         for (int y = 0; y < frame.height; ++y)
             for (int x = 0; x < frame.width; ++x) {
                 const std::uint8_t* p = &frame.rgba[static_cast<std::size_t>((y * frame.width + x) * 4)];
-                if (std::abs(p[0] - 217) > 12 || std::abs(p[1] - 230) > 12 || std::abs(p[2] - 242) > 12) ++painted;
+                if (std::abs(p[0] - 217) > 12 || std::abs(p[1] - 230) > 12 || std::abs(p[2] - 242) > 12)
+                    ++painted;
             }
         return painted;
     }
@@ -120,16 +122,17 @@ TEST_F(SkeletonAnimationTest, ScreenshotSequenceOfEveryAnimation) {
         bool loop;
         float time;
     };
-    const Pose poses[] = {{"stand", true, 0.0f},   {"run", true, 0.16f},    {"run", true, 0.48f},
+    const Pose poses[] = {{"stand", true, 0.0f},    {"run", true, 0.16f},     {"run", true, 0.48f},
                           {"attack", false, 0.24f}, {"attack", false, 0.36f}, {"block", false, 0.3f},
-                          {"death", false, 0.5f},  {"death", false, 1.2f}};
+                          {"death", false, 0.5f},   {"death", false, 1.2f}};
     std::vector<std::vector<std::uint8_t>> frames;
     for (const Pose& p : poses) {
         auto* s = MakeHumanoid(p.animation, p.loop, "enemy");
         s->state()->GetCurrent(0)->SetTrackTime(p.time);
         Step(1, 0.0001f);
-        std::string file = (out / (std::string(p.animation) + "_" + std::to_string(static_cast<int>(p.time * 100)) +
-                                   ".png")).string();
+        std::string file =
+            (out / (std::string(p.animation) + "_" + std::to_string(static_cast<int>(p.time * 100)) + ".png"))
+                .string();
         ASSERT_TRUE(RenderSystem::instance()->SaveScreenshot(file)) << file;
         PixelBuffer frame;
         EXPECT_GT(PaintedPixels(frame), 1500) << p.animation;
@@ -167,4 +170,109 @@ TEST_F(SkeletonAnimationUndrawnTest, WithNothingDrawnSkeletonsKeepTimeAndEventsB
     Step(38);
     EXPECT_NEAR(s->state()->GetCurrent(0)->GetTrackTime(), 1.0f, 1e-3f);
     EXPECT_EQ(hits, 1);
+}
+
+namespace {
+
+// A skeleton posed every frame by hand, as a drawn one is, beside an undrawn component.
+struct DrawnTwin {
+    std::shared_ptr<SkeletonDataAsset> asset;
+    Skeleton skeleton;
+    AnimationState state;
+
+    DrawnTwin(std::shared_ptr<SkeletonDataAsset> a, const std::string& animation, bool loop)
+        : asset(std::move(a)), skeleton(asset->data()), state(asset->stateData()) {
+        skeleton.SetSkin("friendly");
+        skeleton.SetToSetupPose();
+        state.SetAnimation(0, animation, loop);
+        Pose(0.0f);
+    }
+
+    void Pose(float dt) {
+        state.Update(dt);
+        state.Apply(skeleton);
+        skeleton.UpdateWorldTransform();
+    }
+
+    void Steps(int frames) {
+        for (int i = 0; i < frames; ++i) Pose(1.0f / 60.0f);
+    }
+};
+
+void ExpectSameWorld(const Bone& undrawn, const Bone& drawn, const std::string& when) {
+    EXPECT_NEAR(undrawn.GetWorldX(), drawn.GetWorldX(), 1e-3f) << when;
+    EXPECT_NEAR(undrawn.GetWorldY(), drawn.GetWorldY(), 1e-3f) << when;
+    EXPECT_NEAR(undrawn.GetWorldRotationX(), drawn.GetWorldRotationX(), 1e-3f) << when;
+}
+
+}  // namespace
+
+TEST_F(SkeletonAnimationUndrawnTest, AnUndrawnSkeletonIsPosedWhenItsBonesAreReadAsIfItWereDrawn) {
+    auto asset = Resources::Load<SkeletonDataAsset>("Skeletons/humanoid");
+    ASSERT_TRUE(asset && asset->data());
+    auto* go = GameObject::Create("Humanoid");
+    go->SetActive(false);
+    auto* s = go->AddComponent<SkeletonAnimation>();
+    s->skeletonDataAsset = asset;
+    s->initialSkinName = "friendly";
+    s->animationName = "attack";
+    s->loop = false;
+    go->SetActive(true);
+    ASSERT_TRUE(s->valid());
+    DrawnTwin drawn(asset, "attack", false);
+
+    // A bone found once and read frames later, as game code keeps it.
+    const Bone* hand = s->skeleton()->FindBone("forearm_front");
+    const Bone* drawnHand = drawn.skeleton.FindBone("forearm_front");
+    ASSERT_NE(hand, nullptr);
+    Step(22);
+    drawn.Steps(22);
+    EXPECT_TRUE(s->skeleton()->IsPoseOwed()) << "nothing read it, so nothing posed it yet";
+    ExpectSameWorld(*hand, *drawnHand, "mid-blow");
+    EXPECT_FALSE(s->skeleton()->IsPoseOwed());
+
+    // A new animation started before anyone looked: the pose read is still the frame's.
+    Step(5);
+    drawn.Steps(5);
+    s->state()->SetAnimation(0, "run", true);
+    drawn.state.SetAnimation(0, "run", true);
+    ExpectSameWorld(*hand, *drawnHand, "after a track change");
+
+    // Game code turning a bone after the frame's posing keeps its turn, as on a drawn skeleton.
+    Step(3);
+    drawn.Steps(3);
+    for (Skeleton* sk : {s->skeleton(), &drawn.skeleton}) {
+        sk->FindBone("torso")->rotation += 30.0f;
+        sk->UpdateWorldTransform();
+    }
+    ExpectSameWorld(*hand, *drawnHand, "after game code turned the torso");
+}
+
+TEST_F(SkeletonAnimationUndrawnTest, AStateOrSkeletonDestroyedFirstLeavesNoDebtBehind) {
+    auto asset = Resources::Load<SkeletonDataAsset>("Skeletons/humanoid");
+    ASSERT_TRUE(asset && asset->data());
+    std::shared_ptr<const SkeletonData> data = asset->data();
+    auto stateData = std::make_shared<AnimationStateData>(data);
+    Skeleton skeleton(data);
+    {
+        AnimationState state(stateData);
+        state.SetAnimation(0, "attack", false);
+        state.Update(0.3f);
+        skeleton.OwePose(state);
+        EXPECT_TRUE(skeleton.IsPoseOwed());
+    }
+    EXPECT_FALSE(skeleton.IsPoseOwed()) << "the state is gone and with it the pose it owed";
+    EXPECT_NE(skeleton.FindBone("hip"), nullptr);
+    AnimationState state(stateData);
+    {
+        Skeleton gone(data);
+        gone.OwePose(state);
+    }
+    EXPECT_NE(state.SetAnimation(0, "run", true), nullptr) << "changing tracks touches no dead skeleton";
+    // Owing a second skeleton releases the first.
+    Skeleton first(data), second(data);
+    first.OwePose(state);
+    second.OwePose(state);
+    EXPECT_FALSE(first.IsPoseOwed());
+    EXPECT_TRUE(second.IsPoseOwed());
 }

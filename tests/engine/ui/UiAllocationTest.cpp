@@ -2,7 +2,6 @@
 // part of a frame (pointer events, canvas updates, drawing) must not touch the heap. Counts every
 // operator new of this test binary while those run.
 
-
 #include "engine/render/RenderBatch.hpp"
 #include "engine/ui/ContentSizeFitter.hpp"
 #include "engine/ui/HorizontalOrVerticalLayoutGroup.hpp"
@@ -12,7 +11,6 @@
 #include "engine/ui/Text.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
 #include "tests/support/CountingAllocator.hpp"
-
 
 namespace uitest {
 namespace {
