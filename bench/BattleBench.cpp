@@ -8,13 +8,22 @@
 //   stepped by Box2D alone (80 bodies; the engine's world also holds the few static colliders).
 // - BM_HeadlessSkirmish: the whole Skirmish level for 120 s of game time, headless, as the
 //   program runs it; the counter `realTimeRatio` is game seconds per wall-clock second.
+// - BM_SkirmishAtCapFixedStep: the Skirmish as played, both sides at the population cap of 40
+//   with every kind, the computer's team AI choosing its builds and stances, both armies in
+//   formation (the friendly side attacking), fighting in the middle of the field.
+// - BM_SkirmishMinersFixedStep: the Skirmish as the level sets it up, 20 s in, with its miners
+//   walking to the mines, mining and carrying gold home; one physics step, timed from inside the
+//   frame. `goldDelivered` is the gold both sides gained during the measurement (the miners'
+//   deliveries and the statues' income), `goldInBags` what the miners carry at its end.
 
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/content/Instantiate.hpp"
@@ -25,6 +34,7 @@
 #include "game/battle/Level.hpp"
 #include "game/battle/Team.hpp"
 #include "game/battle/Unit.hpp"
+#include "game/units/Miner.hpp"
 
 namespace {
 
@@ -166,6 +176,99 @@ void BM_HeadlessSkirmish(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HeadlessSkirmish)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A side of every kind at the population cap: 4 miners, a giant, 2 vudareros, 4 revorazos,
+// 8 archers and 12 zazuvevero are 4 + 4 + 4 + 8 + 8 + 12 = 40.
+std::vector<Unit::Type> ArmyAtTheCap() {
+    std::vector<Unit::Type> army;
+    const std::pair<Unit::Type, int> kinds[] = {{Unit::Type::MINER, 4},    {Unit::Type::GIANT, 1},
+                                                {Unit::Type::VUDARERO, 2}, {Unit::Type::REVORAZO, 4},
+                                                {Unit::Type::ARCHER, 8},   {Unit::Type::ZAZUVEVERO, 12}};
+    for (const auto& [type, n] : kinds) army.insert(army.end(), static_cast<std::size_t>(n), type);
+    return army;
+}
+
+void BM_SkirmishAtCapFixedStep(benchmark::State& state) {
+    StartEngine(false);
+    engine::SceneManager::LoadSceneNow("Game");
+    auto levelTemplate = engine::Resources::Load("Levels/Skirmish");
+    engine::GameObject* object = engine::Instantiate(levelTemplate);
+    object->SetTag("Level");
+    Level* level = object->GetComponent<Level>();
+    level->friendlyTeam.startingUnits = ArmyAtTheCap();
+    level->enemyTeam.startingUnits = ArmyAtTheCap();
+    level->enemyTeam.spawnGroups.clear();
+    level->desperationSpawnGroup.units.clear();
+    Game::closeStartScrollAtOnce = true;
+    engine::Engine::Tick(STEP);
+    Game* game = Game::instance.Get();
+    // Gold enough for anything: the computer keeps deciding what to build and is refused at the cap.
+    game->friendlyTeam->gold = 100000;
+    game->enemyTeam->gold = 100000;
+    game->friendlyTeam->Attack();
+    int i = 0;
+    for (Team* team : {game->friendlyTeam.get(), game->enemyTeam.get()}) {
+        for (auto& h : team->units) {
+            Unit* u = h.Get();
+            if (!u || u->type == Unit::Type::STATUE) continue;
+            u->maxHealth = u->health = 1.0e9f;
+            if (u->type != Unit::Type::MINER) {
+                const float x =
+                    static_cast<float>(team->direction) * -(2.0f + 0.2f * static_cast<float>(i % 20));
+                u->SetPosition({x, Game::DepthY(static_cast<float>(i % 8) / 7.0f), 0.0f});
+            }
+            ++i;
+        }
+    }
+    // Let the computer pick its stance, the formations settle and the fighting start.
+    for (int f = 0; f < 300; ++f) engine::Engine::Tick(STEP);
+    if (game->friendlyTeam->population != Game::POPULATION_LIMIT ||
+        game->enemyTeam->population != Game::POPULATION_LIMIT || game->winningTeam)
+        state.SkipWithError("the armies are not at the cap, or the battle ended");
+    for (auto _ : state) {
+        engine::Engine::Tick(STEP);
+        state.SetIterationTime(StepTimer::last);
+    }
+    state.counters["enemyStance"] = static_cast<double>(game->enemyTeam->stance);
+    engine::Engine::Shutdown();
+}
+BENCHMARK(BM_SkirmishAtCapFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The gold on the miners' way home: in their bags plus what they have delivered, both sides.
+int MinersGold(Game* game) {
+    int gold = 0;
+    for (Team* team : {game->friendlyTeam.get(), game->enemyTeam.get()})
+        for (auto& h : team->units)
+            if (auto* m = dynamic_cast<Miner*>(h.Get())) gold += m->goldInBag;
+    return gold;
+}
+
+void BM_SkirmishMinersFixedStep(benchmark::State& state) {
+    StartEngine(false);
+    engine::SceneManager::LoadSceneNow("Game");
+    auto levelTemplate = engine::Resources::Load("Levels/Skirmish");
+    engine::GameObject* object = engine::Instantiate(levelTemplate);
+    object->SetTag("Level");
+    Game::closeStartScrollAtOnce = true;
+    engine::Engine::Tick(STEP);
+    Game* game = Game::instance.Get();
+    // 20 s in: the miners are out at the mines and the first bags are on their way home.
+    for (int f = 0; f < 1000; ++f) engine::Engine::Tick(STEP);
+    if (game->mines.empty() || game->winningTeam) state.SkipWithError("no mines, or the battle ended");
+    long delivered = 0;
+    for (auto _ : state) {
+        const int before = game->friendlyTeam->gold + game->enemyTeam->gold;
+        engine::Engine::Tick(STEP);
+        state.SetIterationTime(StepTimer::last);
+        // Purchases take gold too: count only the steps' gains.
+        delivered += std::max(0, game->friendlyTeam->gold + game->enemyTeam->gold - before);
+    }
+    state.counters["goldDelivered"] = static_cast<double>(delivered);
+    state.counters["goldInBags"] = static_cast<double>(MinersGold(game));
+    engine::Engine::Shutdown();
+}
+// 40 s of game time at most: the level's own battle goes on around the miners.
+BENCHMARK(BM_SkirmishMinersFixedStep)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/content/SceneManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Text.hpp"
+#include "game/frontend/FadeOutIn.hpp"
 #include "game/progression/CampaignData.hpp"
 #include "game/services/TamseyManager.hpp"
 
@@ -46,7 +47,7 @@ void EndOfGame::Start() {
         if (engine::Animator* animator = panelAnimator.Get()) animator->SetTrigger("DoesHaveTotalPlayTime");
         if (engine::Text* text = totalTimeToFinish.Get()) text->SetText(FormatTime(CampaignData::totalTime));
     }
-    // The fade-in over this scene comes with the scene transitions.
+    FadeOutIn::StartFadeOutOfTagged();
     if (TamseyManager* bridge = TamseyManager::instance.Get()) bridge->GetAllAudio();
 }
 

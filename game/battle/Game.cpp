@@ -1,5 +1,6 @@
 #include "game/battle/Game.hpp"
 
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
 
@@ -7,11 +8,14 @@
 #include "engine/content/Instantiate.hpp"
 #include "engine/content/Resources.hpp"
 #include "engine/content/SceneManager.hpp"
+#include "engine/content/Template.hpp"
+#include "engine/i18n/Localization.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Collider2D.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Screen.hpp"
+#include "engine/ui/GraphicRaycaster.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
@@ -21,8 +25,20 @@
 #include "game/battle/Mine.hpp"
 #include "game/battle/StartOfGameScroll.hpp"
 #include "game/battle/Statue.hpp"
+#include "game/battle/StatueDeath.hpp"
 #include "game/battle/Team.hpp"
 #include "game/battle/UserInterface.hpp"
+#include "game/battle/WinMenu.hpp"
+#include "game/frontend/FadeOutIn.hpp"
+#include "game/frontend/LoadingScreen.hpp"
+#include "game/frontend/UnitUnlocked.hpp"
+#include "game/modes/Personality.hpp"
+#include "game/modes/TournamentData.hpp"
+#include "game/modes/VudazizErido.hpp"
+#include "game/modes/VudazizEridoData.hpp"
+#include "game/progression/AchievementsData.hpp"
+#include "game/progression/LootBoxData.hpp"
+#include "game/progression/ShopData.hpp"
 #include "game/services/TamseyManager.hpp"
 #include "game/services/VornhalAnalytics.hpp"
 
@@ -65,6 +81,11 @@ void Game::Reflect(engine::Reflector<Game>& r) {
     r.method("DelayedLose", &Game::DelayedLose);
     r.method("MainMenu", &Game::MainMenu);
     r.method("Restart", &Game::Restart);
+    r.method("ShowUnlockOrQuit", &Game::ShowUnlockOrQuit);
+    r.method("Quit", &Game::Quit);
+    r.method("SaveAndQuitForVudazizErido", &Game::SaveAndQuitForVudazizErido);
+    r.method("OpenShop", &Game::OpenShop);
+    r.method("CloseShop", &Game::CloseShop);
 }
 
 Game::Game() = default;
@@ -227,7 +248,7 @@ void Game::Update() {
     if (engine::Input::GetKeyDown(engine::KeyCode::ESCAPE) && !winningTeam) {
         // Before the start the pause menu would set time running behind the start scroll.
         Hud* hudObject = hud.Get();
-        if (hasStarted && hudObject && hudObject->pauseMenu) {
+        if (hasStarted && hudObject && hudObject->pauseMenu && !IsShopOpen()) {
             engine::GameObject* menu = hudObject->pauseMenu.Get();
             menu->SetActive(!menu->activeSelf());
         }
@@ -259,7 +280,7 @@ bool Game::IsPaused() const { return engine::Time::timeScale() == 0.0f; }
 
 void Game::Win() {
     if (hasEnded) return;
-    Invoke("DelayedWin", 4.0f);
+    Invoke("DelayedWin", DELAYED_WIN_SECONDS);
     winningTeam = friendlyTeam.get();
     // Decided before the fall, so that a failing fall cannot decide the battle a second time.
     hasEnded = true;
@@ -269,40 +290,413 @@ void Game::Win() {
 void Game::Lose() {
     engine::Log::Info("Lose");
     if (hasEnded) return;
-    Invoke("DelayedLose", 3.0f);
+    Invoke("DelayedLose", DELAYED_LOSE_SECONDS);
     winningTeam = enemyTeam.get();
     hasEnded = true;
     StatueFall();
+    Level* level = Level::instance.Get();
+    if (level && level->GetGameType() == Level::GAME_TYPE::TOURNAMENT)
+        if (Personality* opponent = level->personality.Get()) opponent->Say(opponent->aiWon);
 }
 
 void Game::StatueFall() {
-    // The falling statue comes with the statue's death effect; until then it stays standing.
+    Level* level = Level::instance.Get();
+    if (level && level->GetGameType() == Level::GAME_TYPE::VUDAZIZ_ERIDO && winningTeam &&
+        winningTeam == enemyTeam.get()) {
+        engine::Log::Info("No statue fall if in vudaziz erido mode and has lost");
+        return;
+    }
+    Team* loser = winningTeam ? winningTeam->enemyTeam : nullptr;
+    Statue* statue = loser ? loser->statue.Get() : nullptr;
+    // A statue put away for the battle (last man standing) has no fall to show.
+    if (!statue || !statue->gameObject()->activeInHierarchy()) return;
+    engine::GameObject* effect = AssetCache::GetEffect("StatueDeath");
+    if (!effect) return;
+    engine::Transform* statueTransform = statue->transform();
+    const engine::Vector3 at = statueTransform->position();
+    float x = at.x;
+    if (auto* collider = statue->GetComponent<engine::Collider2D>()) x = collider->bounds().center.x;
+    effect->transform()->SetPosition({x, at.y, at.z});
+    SetRenderLayer(effect, effect);
+    StatueDeath* death = effect->GetComponent<StatueDeath>();
+    engine::Transform* parent = death && death->statueParent ? death->statueParent.Get() : nullptr;
+    if (!parent) {
+        engine::Log::Error("The effect StatueDeath has no statueParent: the statue stays standing");
+        return;
+    }
+    statueTransform->SetParent(parent, true);
+}
+
+namespace {
+
+std::string Translated(const std::string& term) {
+    std::string text = engine::Localization::GetTranslation(term);
+    return text.empty() ? term : text;
+}
+
+const char* TrueOrFalse(bool value) { return value ? "True" : "False"; }
+
+void SetText(const engine::Handle<engine::Text>& text, const std::string& value) {
+    if (engine::Text* t = text.Get()) t->SetText(value);
+}
+
+void SetTextShown(const engine::Handle<engine::Text>& text, bool shown) {
+    if (engine::Text* t = text.Get()) t->gameObject()->SetActive(shown);
+}
+
+// Time of the battle and the gems text, as every win screen shows them.
+void FillTimeAndGems(WinMenu* winMenu) {
+    if (!winMenu) return;
+    SetText(winMenu->timeText, Game::FormatTime(Game::SecondsSinceSceneLoaded()));
+    SetText(winMenu->gemsText, "0");
+}
+
+std::string LowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+int Game::SecondsSinceSceneLoaded() {
+    const float seconds = engine::Time::timeSinceLevelLoad();
+    if (!(seconds > 0.0f)) return 0;
+    return seconds < 2.0e9f ? static_cast<int>(seconds) : 2000000000;
+}
+
+void Game::GrantGems() {
+    Hud* hudObject = hud.Get();
+    // The fly-in looks for its landing pad and gem text on the shown win screen.
+    if (hudObject) SetShown(hudObject->winScreen, true);
+    gemReward = ShopData::GenerateGems(SecondsSinceSceneLoaded(), CampaignData::difficulty);
+    CampaignData::Save();
+    if (hudObject) SetShown(hudObject->winScreen, false);
 }
 
 void Game::DelayedWin() {
-    engine::Log::Info("Battle outcome: win");
-    engine::Time::SetTimeScale(0.0f);
     Hud* hudObject = hud.Get();
+    engine::GameObject* screen = hudObject ? hudObject->winScreen.Get() : nullptr;
+    WinMenu* winMenu = screen ? screen->GetComponent<WinMenu>() : nullptr;
+    if (!winMenu) engine::Log::Error("The win screen has no WinMenu");
+    if (hudObject) SetShown(hudObject->personalityMessage, false);
+    if (winMenu) {
+        SetShown(winMenu->endlessBackground, false);
+        SetTextShown(winMenu->gemsEndlessText, false);
+        SetShown(winMenu->gemLandingPadTournament, false);
+    }
+    Level* level = Level::instance.Get();
+    if (!level) return;
+    switch (level->GetGameType()) {
+        case Level::GAME_TYPE::CAMPAIGN:
+            DelayedCampaignWin(winMenu);
+            break;
+        case Level::GAME_TYPE::TOURNAMENT:
+            DelayedTournamentWin(winMenu);
+            break;
+        case Level::GAME_TYPE::VUDAZIZ_ERIDO:
+            DelayedVudazizEridoWin(winMenu);
+            break;
+    }
+}
+
+void Game::DelayedCampaignWin(WinMenu* winMenu) {
+    Hud* hudObject = hud.Get();
+    Level* level = Level::instance.Get();
+    if (winMenu) {
+        SetShown(winMenu->titleText, true);
+        SetShown(winMenu->tournamentModeProfiles, false);
+    }
+    const bool wasFinished = CampaignData::isCampaignFinished;
+    engine::Log::Info(std::string("Was campaign already finished: ") + TrueOrFalse(wasFinished));
+    const int levelWon = CampaignData::level;
+    if (!wasFinished && levelWon >= 1 && levelWon <= static_cast<int>(CampaignData::levels.size()))
+        VornhalAnalytics::ReportEvent("Finish Level " + std::to_string(levelWon));
+    const bool stillGoing = CampaignData::NextLevel();
+    engine::Log::Info(std::string("Is not finished campaign: ") + TrueOrFalse(stillGoing));
+    if (!wasFinished) {
+        const auto seconds = engine::Time::timeSinceLevelLoad();
+        CampaignData::time += seconds;
+        CampaignData::totalTime += seconds;
+    }
+    // The win counts this battle's time; nothing after it (a restart) may count it again.
+    hasCountedPlayTime = true;
+
+    engine::Time::SetTimeScale(0.0f);
+    VornhalAnalytics::ReportEvent(std::string("Level Completed"));
     HideHud(hudObject);
+    GrantGems();
+
+    if (stillGoing || wasFinished) {
+        if (hudObject) SetShown(hudObject->winScreen, true);
+        LootBoxData::AwardStars(LootBoxData::STARS_FOR_CAMPAIGN);
+        FillTimeAndGems(winMenu);
+        if (winMenu && level) SetText(winMenu->winMessageText, Translated(level->winMessage));
+        FadeOutIn::StartFadeOutOfTagged();
+    } else {
+        switch (CampaignData::difficulty) {
+            case 0:
+                AchievementsData::Unlock(AchievementsData::AchievementType::FINISH_NORMAL);
+                break;
+            case 1:
+                AchievementsData::Unlock(AchievementsData::AchievementType::FINISH_HARD);
+                break;
+            case 2:
+                AchievementsData::Unlock(AchievementsData::AchievementType::FINISH_INSANE);
+                break;
+            default:
+                break;
+        }
+        LootBoxData::AwardStars(LootBoxData::STARS_FOR_COMPLETING_CAMPAIGN);
+        if (CampaignData::upgradePoints == 24)
+            AchievementsData::Unlock(AchievementsData::AchievementType::DONT_NEED_NO_UPGRADES);
+        CampaignData::Save();
+        LoadScene("EndOfGame");
+    }
+    CampaignData::Save();
+}
+
+void Game::DelayedTournamentWin(WinMenu* winMenu) {
+    engine::Log::Info("Won a tournament level");
+    Hud* hudObject = hud.Get();
+    Level* level = Level::instance.Get();
+    Personality* opponent = level ? level->personality.Get() : nullptr;
+    if (engine::GameObject* profiles = winMenu ? winMenu->tournamentModeProfiles.Get() : nullptr) {
+        const std::string wanted = opponent ? LowerCase(engine::EnumToString(opponent->type)) : std::string();
+        for (engine::Transform* child : profiles->transform()->Children())
+            child->gameObject()->SetActive(opponent && LowerCase(child->gameObject()->name()) == wanted);
+    }
+    TournamentData::ProgressToNextRound();
+    LootBoxData::AwardStars(TournamentData::HasWonTournament() ? LootBoxData::STARS_FOR_WINNING_TOURNAMNET
+                                                               : LootBoxData::STARS_FOR_TOURNAMNET);
+    HideHud(hudObject);
+    engine::Time::SetTimeScale(0.0f);
+    GrantGems();
     if (hudObject) SetShown(hudObject->winScreen, true);
+    if (winMenu) {
+        SetShown(winMenu->titleText, false);
+        SetShown(winMenu->tournamentModeProfiles, true);
+    }
+    FillTimeAndGems(winMenu);
+    if (winMenu && opponent && !opponent->aiLost.empty()) {
+        const auto pick =
+            static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(opponent->aiLost.size())));
+        SetText(winMenu->winMessageText, opponent->aiLost[pick]);
+    }
+    FadeOutIn::StartFadeOutOfTagged();
+}
+
+void Game::DelayedVudazizEridoWin(WinMenu* winMenu) {
+    engine::Log::Info("Won an vudaziz erido day");
+    Hud* hudObject = hud.Get();
+    LootBoxData::AwardStars(LootBoxData::STARS_FOR_VUDAZIZ_ERIDO);
+    if (winMenu) {
+        SetShown(winMenu->endlessBackground, true);
+        SetTextShown(winMenu->gemsEndlessText, true);
+        SetShown(winMenu->gemLandingPadTournament, true);
+        SetShown(winMenu->titleText, true);
+        SetTextShown(winMenu->gemsText, false);
+        SetTextShown(winMenu->timeText, false);
+        SetShown(winMenu->gemLandingPad, false);
+        SetShown(winMenu->tournamentModeProfiles, false);
+    }
+    HideHud(hudObject);
+    CampaignData::upgradePoints += 2;
+    CampaignData::Save();
+    engine::Time::SetTimeScale(0.0f);
+    GrantGems();
+    if (hudObject) SetShown(hudObject->winScreen, true);
+    if (winMenu) {
+        const int total = VudazizEridoData::_zombiesKilled();
+        SetText(winMenu->winMessageText, std::to_string(total - VudazizErido::zombiesKilledBefore) + " " +
+                                             Translated("deads_killed_this_night") + "\n" +
+                                             std::to_string(total) + " " + Translated("deads_killed_total"));
+        SetShown(winMenu->titleText, false);
+    }
+    FillTimeAndGems(winMenu);
+    FadeOutIn::StartFadeOutOfTagged();
+}
+
+void Game::AddPlayTimeToTotalOnce() {
+    if (hasCountedPlayTime) return;
+    hasCountedPlayTime = true;
+    if (CampaignData::isCampaignFinished) return;
+    CampaignData::totalTime += engine::Time::timeSinceLevelLoad();
+    CampaignData::Save();
 }
 
 void Game::DelayedLose() {
-    engine::Log::Info("Battle outcome: loss");
     engine::Time::SetTimeScale(0.0f);
     Hud* hudObject = hud.Get();
     HideHud(hudObject);
-    if (hudObject) SetShown(hudObject->defeatScreen, true);
+    Level* level = Level::instance.Get();
+    if (!level) return;
+    switch (level->GetGameType()) {
+        case Level::GAME_TYPE::CAMPAIGN:
+            AddPlayTimeToTotalOnce();
+            if (hudObject) SetShown(hudObject->defeatScreen, true);
+            break;
+        case Level::GAME_TYPE::TOURNAMENT:
+            TournamentData::FinishTournament();
+            Quit();
+            break;
+        case Level::GAME_TYPE::VUDAZIZ_ERIDO:
+            if (hudObject) SetShown(hudObject->vudazizEridoDefeatScreen, true);
+            Quit();
+            break;
+    }
+}
+
+void Game::ShowUnlockOrQuit() {
+    const int level = CampaignData::level;
+    using Kind = UnitUnlocked::UnitType;
+    std::vector<Kind> kinds;
+    switch (level) {
+        case 2:
+            kinds = {Kind::ARCHER, Kind::CASTLE_ARCHER};
+            break;
+        case 4:
+            kinds = {Kind::ZAZUVEVERO};
+            break;
+        case 5:
+            kinds = {Kind::REVORAZO};
+            break;
+        case 7:
+            kinds = {Kind::VUDARERO};
+            break;
+        case 10:
+            kinds = {Kind::GIANT};
+            break;
+        default:
+            Quit();
+            return;
+    }
+    engine::Log::Info("Show unlock: " + std::to_string(level));
+    for (Kind kind : kinds) UnitUnlocked::AddUnitToUnlock(kind);
+    Hud* hudObject = hud.Get();
+    if (hudObject) {
+        SetShown(hudObject->unitUnlockedMenu, true);
+        SetShown(hudObject->winScreen, false);
+    }
+}
+
+void Game::LoadScene(const std::string& sceneName) {
+    StartCoroutine(LoadingScreen::LoadLevel(sceneName, true, LoadingScreen::MINIMUM_LOADING_TIME));
+}
+
+void Game::Quit() {
+    if (TamseyManager* publisher = TamseyManager::instance.Get()) publisher->OnShowAdPlaque("extra_win", 1);
+    engine::Time::SetTimeScale(0.0f);
+    if (engine::AudioSource* music = backgroundMusic.Get()) music->SetEnabled(false);
+    // Every source still sounding, the kept sound player's too.
+    for (engine::AudioSource* source : engine::GameObject::FindObjectsOfType<engine::AudioSource>())
+        if (source->isPlaying()) source->Stop();
+    const bool lost = winningTeam && winningTeam == enemyTeam.get();
+    Level* level = Level::instance.Get();
+    const Level::GAME_TYPE type = level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN;
+    switch (type) {
+        case Level::GAME_TYPE::VUDAZIZ_ERIDO:
+            if (lost) {
+                VudazizEridoData::Finish();
+                VudazizEridoData::StartNewVudazizEridoCampaign();
+                LoadScene("EndOfDeads");
+            } else {
+                LoadScene("Armory");
+            }
+            break;
+        case Level::GAME_TYPE::CAMPAIGN:
+            CampaignProgressToNextScreen();
+            break;
+        case Level::GAME_TYPE::TOURNAMENT: {
+            if (lost) TournamentData::FinishTournament();
+            TamseyManager* publisher = TamseyManager::instance.Get();
+            const TournamentData::STATE state = TournamentData::GetTournamentState();
+            if (!ShopData::hasDisabledAds && publisher && publisher->CheckAdReady("level_win_mfzs") &&
+                (state == TournamentData::STATE::IN_PROGRESS || TournamentData::HasWonTournament())) {
+                engine::Handle<Game> self(this);
+                // Only a watched video leads on; otherwise the screen stays for another press.
+                publisher->OnShowAd("level_win_mfzs", [self] {
+                    if (Game* game = self.Get()) game->LoadScene("Tournament");
+                });
+            } else {
+                LoadScene("Tournament");
+            }
+            break;
+        }
+    }
+}
+
+void Game::CampaignProgressToNextScreen() {
+    const bool lost = winningTeam && winningTeam == enemyTeam.get();
+    LoadScene(CampaignData::isCampaignFinished || lost ? "Map" : "Armory");
 }
 
 void Game::MainMenu() {
     engine::Time::SetTimeScale(1.0f);
-    engine::SceneManager::LoadScene("MainMenu");
+    LoadScene("MainMenu");
 }
 
 void Game::Restart() {
     engine::Time::SetTimeScale(1.0f);
-    engine::SceneManager::LoadScene("Game");
+    Level* level = Level::instance.Get();
+    const Level::GAME_TYPE type = level ? level->GetGameType() : Level::GAME_TYPE::CAMPAIGN;
+    switch (type) {
+        case Level::GAME_TYPE::CAMPAIGN:
+            AddPlayTimeToTotalOnce();
+            engine::SceneManager::LoadScene("Game");
+            break;
+        case Level::GAME_TYPE::TOURNAMENT:
+            TournamentData::FinishTournament();
+            LoadScene("Tournament");
+            break;
+        case Level::GAME_TYPE::VUDAZIZ_ERIDO:
+            break;
+    }
+}
+
+void Game::SaveAndQuitForVudazizErido() {
+    if (engine::Time::timeSinceLevelLoad() < VUDAZIZ_ERIDO_SAVE_AND_QUIT_SECONDS)
+        LoadScene("VudazizEridoPlay");
+    else
+        SetShown(vudazizEridoCanNotSaveAndQuit, true);
+}
+
+bool Game::IsShopOpen() const { return isLoadingShop || static_cast<bool>(shop); }
+
+void Game::OpenShop() {
+    if (IsShopOpen()) {
+        engine::Log::Info("The shop is already open");
+        return;
+    }
+    engine::Time::SetTimeScale(0.0f);
+    isLoadingShop = true;
+    StartCoroutine(LoadShopAsync());
+}
+
+engine::Routine Game::LoadShopAsync() {
+    isLoadingShop = true;
+    LoadingScreen::ShowLoadingScreen();
+    auto request = engine::Resources::LoadAsync(SHOP_TEMPLATE);
+    while (request && !request->isDone()) co_await engine::NextFrame{};
+    isLoadingShop = false;
+    auto shopTemplate = request ? request->Get<engine::Template>() : nullptr;
+    if (!shopTemplate) {
+        // No shop to show: the battle goes on as before.
+        engine::Log::Error(std::string("Missing content template: ") + SHOP_TEMPLATE);
+        LoadingScreen::HideLoadingScreen();
+        engine::Time::SetTimeScale(1.0f);
+        co_return;
+    }
+    shop = engine::Instantiate(shopTemplate);
+    if (Hud* hudObject = hud.Get())
+        if (auto* raycaster = hudObject->GetComponentInChildren<engine::GraphicRaycaster>(true))
+            raycaster->SetEnabled(false);
+}
+
+void Game::CloseShop() {
+    engine::Time::SetTimeScale(1.0f);
+    if (Hud* hudObject = hud.Get())
+        if (auto* raycaster = hudObject->GetComponentInChildren<engine::GraphicRaycaster>(true))
+            raycaster->SetEnabled(true);
 }
 
 std::string Game::FormatTime(int seconds) {

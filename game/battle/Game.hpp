@@ -6,9 +6,10 @@
 // time scale, owns the camera's range and the background scroll, places the mines and the
 // barricade, and holds the battlefield's geometry.
 //
-// The end of a battle is here too. Win and Lose decide it (once); DelayedWin and DelayedLose are
-// for now least real: they log the outcome and show the HUD's win or defeat screen (the rewards
-// and the routing to the next scene come with the battle-end step).
+// The end of a battle is here too. Win and Lose decide it (once) and start the losing statue's
+// fall; a few seconds later DelayedWin records the mode's progress and rewards and shows the win
+// screen, DelayedLose the defeat screen. The screens' buttons then leave the battle toward the
+// mode's next scene, through the loading overlay. The in-battle shop is opened and closed here too.
 
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ class Personality;
 class Statue;
 class Team;
 class Unit;
+class WinMenu;
 
 class Game : public engine::Behaviour {
     ENGINE_TYPE(Game, engine::Behaviour)
@@ -55,6 +57,11 @@ public:
     static constexpr float BOTTOM_SCALE = 1.14f;
     static constexpr float TOP_SCALE = 0.76f;
     static constexpr int STARTING_GOLD = 500;
+    static constexpr float DELAYED_WIN_SECONDS = 4.0f;
+    static constexpr float DELAYED_LOSE_SECONDS = 3.0f;
+    // A night of Vudaziz Erido can be left and started again only this early.
+    static constexpr float VUDAZIZ_ERIDO_SAVE_AND_QUIT_SECONDS = 30.0f;
+    static constexpr const char* SHOP_TEMPLATE = "Shop";
     // (TOP + BOTTOM) / 2: statues, walls and new units stand on it.
     static constexpr float MIDDLE_LINE = (BATTLEFIELD_TOP + BATTLEFIELD_BOTTOM) / 2.0f;
 
@@ -115,11 +122,31 @@ public:
     void DelayedLose();
     // Hands the losing statue to the falling effect (when the effect exists).
     void StatueFall();
+    // The win screen's button: the unit-unlocked screen after the levels that open kinds, else Quit.
+    void ShowUnlockOrQuit();
+    // Leaves the battle toward the mode's next scene.
+    void Quit();
+    // The campaign's part of Quit: "Map" once the campaign is finished or the battle was lost,
+    // otherwise "Armory".
+    void CampaignProgressToNextScreen();
     // Pause-menu buttons.
     void MainMenu();
     void Restart();
-    // "mm:ss" of whole seconds.
+    void SaveAndQuitForVudazizErido();
+    // The HUD's shop button: the shop's template over the paused battle. Ignored while one is
+    // loading or open.
+    void OpenShop();
+    // Called by the shop's back button when it lies over the battle.
+    void CloseShop();
+    engine::Routine LoadShopAsync();
+    // Whether the in-battle shop is loading or open (the back key then opens no pause menu).
+    bool IsShopOpen() const;
+    // Starts the scene change on this component, through the loading overlay.
+    void LoadScene(const std::string& sceneName);
+    // "mm:ss" of whole seconds; minutes go past 59.
     static std::string FormatTime(int seconds);
+    // Whole seconds since the battle scene loaded.
+    static int SecondsSinceSceneLoaded();
 
     // ---------------------------------------------------------------- camera and background
     // Moves the camera's x toward `position` by `lerp` (1 jumps), clamped to cameraBounds.
@@ -173,6 +200,17 @@ public:
 private:
     void LoadLevel();
     void CloseStartScroll();
+    // Adds this battle's play time to the slot's total once, and saves it at once: a lost or
+    // restarted battle counts, and a loss followed by a restart counts once.
+    void AddPlayTimeToTotalOnce();
+    void DelayedCampaignWin(WinMenu* winMenu);
+    void DelayedTournamentWin(WinMenu* winMenu);
+    void DelayedVudazizEridoWin(WinMenu* winMenu);
+    // The gems of the win, granted with their fly-in while the win screen shows.
+    void GrantGems();
 
     bool musicHeld = false;  // paused here while time stands, so it resumes where it was
+    bool hasCountedPlayTime = false;
+    bool isLoadingShop = false;
+    engine::Handle<engine::GameObject> shop;  // the shop's copy while it lies over the battle
 };

@@ -7,6 +7,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
+#include "game/battle/ArcherControls.hpp"
+#include "game/battle/Controls.hpp"
 #include "game/battle/Game.hpp"
 #include "game/battle/HudUnitButton.hpp"
 #include "game/battle/Level.hpp"
@@ -29,6 +31,23 @@ void SetShown(const engine::Handle<engine::GameObject>& object, bool shown) {
 engine::Vector3 CameraPosition() {
     engine::Camera* camera = engine::Camera::main();
     return camera ? camera->transform()->position() : engine::Vector3{};
+}
+
+Team* FriendlyTeam() {
+    Game* game = Game::instance.Get();
+    return game ? game->friendlyTeam.get() : nullptr;
+}
+
+bool IsOn(const engine::Handle<engine::Toggle>& toggle) {
+    const engine::Toggle* t = toggle.Get();
+    return t && t->isOn;
+}
+
+// A stance toggle: the side's own answer says whether the stance changed, and only a change sounds.
+void ChangeStance(const engine::Handle<engine::Toggle>& toggle, bool (Team::*change)(), const char* sound) {
+    Team* team = FriendlyTeam();
+    if (!team || !IsOn(toggle) || !(team->*change)()) return;
+    SoundManager::PlayRandomSound(sound, CameraPosition(), 1.0f, false, 0, SoundManager::MIXER_GROUP::UI);
 }
 
 }  // namespace
@@ -62,6 +81,15 @@ void Hud::Reflect(engine::Reflector<Hud>& r) {
     r.field("tapPrompt", &Hud::tapPrompt);
     r.field("personalityMessage", &Hud::personalityMessage);
     r.field("restartButton", &Hud::restartButton);
+    r.method("BuildMiner", &Hud::BuildMiner);
+    r.method("BuildZazuvevero", &Hud::BuildZazuvevero);
+    r.method("BuildArcher", &Hud::BuildArcher);
+    r.method("BuildRevorazo", &Hud::BuildRevorazo);
+    r.method("BuildVudarero", &Hud::BuildVudarero);
+    r.method("BuildGiant", &Hud::BuildGiant);
+    r.method("Defend", &Hud::Defend);
+    r.method("Attack", &Hud::Attack);
+    r.method("Garrison", &Hud::Garrison);
 }
 
 void Hud::Start() {
@@ -106,8 +134,7 @@ int Hud::BuildButtonIndex(Unit::Type type) {
 }
 
 void Hud::UpdateHud() {
-    Game* game = Game::instance.Get();
-    Team* team = game ? game->friendlyTeam.get() : nullptr;
+    Team* team = FriendlyTeam();
     if (!team) return;
     if (engine::Text* text = gold.Get()) text->SetText(std::to_string(team->gold));
     if (engine::Text* text = population.Get())
@@ -140,36 +167,39 @@ void Hud::UpdateHudForLockedUnits() {
     }
 }
 
+std::array<Controls*, 5> Hud::Panels() const {
+    return {zazuveveroControls.Get(), minerControls.Get(), revorazoControls.Get(), archerControls.Get(),
+            vudareroControls.Get()};
+}
+
 void Hud::ActivateUnitControls(Unit::Type type) {
-    engine::Handle<engine::GameObject>* shown = &zazuveveroControls;
+    Controls* shown = zazuveveroControls.Get();
     switch (type) {
         case Unit::Type::ARCHER:
-            shown = &archerControls;
+            shown = archerControls.Get();
             break;
         case Unit::Type::REVORAZO:
-            shown = &revorazoControls;
+            shown = revorazoControls.Get();
             break;
         case Unit::Type::VUDARERO:
-            shown = &vudareroControls;
+            shown = vudareroControls.Get();
             break;
         case Unit::Type::MINER:
-            shown = &minerControls;
+            shown = minerControls.Get();
             break;
         default:
             break;
     }
-    for (auto* panel :
-         {&zazuveveroControls, &minerControls, &revorazoControls, &archerControls, &vudareroControls})
-        if (panel != shown) SetShown(*panel, false);
+    for (Controls* panel : Panels())
+        if (panel && panel != shown) panel->gameObject()->SetActive(false);
     // Showing a panel that already shows does not repeat its enabling work.
-    SetShown(*shown, true);
-    currentControls = *shown;
+    if (shown) shown->gameObject()->SetActive(true);
+    currentControls = shown;
 }
 
 void Hud::HideUnitControls() {
-    for (auto* panel :
-         {&zazuveveroControls, &minerControls, &revorazoControls, &archerControls, &vudareroControls})
-        SetShown(*panel, false);
+    for (Controls* panel : Panels())
+        if (panel) panel->gameObject()->SetActive(false);
     currentControls.Reset();
 }
 
@@ -177,3 +207,21 @@ void Hud::UnitBuildSound() {
     SoundManager::PlayRandomSound("UnitCreate", CameraPosition(), 0.25f, false, 0,
                                   SoundManager::MIXER_GROUP::UI);
 }
+
+void Hud::Build(Unit::Type type) {
+    // Exactly 1: slow motion counts as not running, as do the paused and scripted stops at 0.
+    if (engine::Time::timeScale() != 1.0f) return;
+    if (Team* team = FriendlyTeam()) team->QueueUnit(type);
+    UnitBuildSound();
+}
+
+void Hud::BuildMiner() { Build(Unit::Type::MINER); }
+void Hud::BuildZazuvevero() { Build(Unit::Type::ZAZUVEVERO); }
+void Hud::BuildArcher() { Build(Unit::Type::ARCHER); }
+void Hud::BuildRevorazo() { Build(Unit::Type::REVORAZO); }
+void Hud::BuildVudarero() { Build(Unit::Type::VUDARERO); }
+void Hud::BuildGiant() { Build(Unit::Type::GIANT); }
+
+void Hud::Defend(bool /*isDefend*/) { ChangeStance(defendButton, &Team::Defend, "Defend"); }
+void Hud::Attack(bool /*isAttack*/) { ChangeStance(attackButton, &Team::Attack, "Attack"); }
+void Hud::Garrison(bool /*isGarrison*/) { ChangeStance(garrisonButton, &Team::Garrison, "ManTheFort"); }

@@ -4,10 +4,8 @@
 // toggles, the unit control panels, and the screens and prompts other parts of the battle
 // show (pause menu, win and defeat screens, unit-unlocked popup, start scroll, inventory,
 // tutorial prompts). One per battle scene, reached through `instance` after its first frame.
-//
-// The control panels are held as their objects until the direct-control panels exist; the
-// build buttons' and stance toggles' handlers come with them.
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Core.hpp"
@@ -20,6 +18,8 @@ class Text;
 class Toggle;
 }  // namespace engine
 
+class ArcherControls;
+class Controls;
 class StartOfGameScroll;
 
 class Hud : public engine::Behaviour {
@@ -32,12 +32,12 @@ public:
 
     engine::Handle<engine::Text> gold;
     engine::Handle<engine::Text> population;
-    engine::Handle<engine::GameObject> zazuveveroControls;
-    engine::Handle<engine::GameObject> minerControls;
-    engine::Handle<engine::GameObject> revorazoControls;
-    engine::Handle<engine::GameObject> archerControls;
-    engine::Handle<engine::GameObject> vudareroControls;
-    engine::Handle<engine::GameObject> currentControls;  // the panel shown, or none
+    engine::Handle<Controls> zazuveveroControls;  // also steers every kind without a panel of its own
+    engine::Handle<Controls> minerControls;
+    engine::Handle<Controls> revorazoControls;
+    engine::Handle<ArcherControls> archerControls;  // the drawn bow
+    engine::Handle<Controls> vudareroControls;
+    engine::Handle<Controls> currentControls;  // the panel shown, or none
     engine::Handle<StartOfGameScroll> startOfGameScroll;
     engine::Handle<engine::GameObject> pauseMenu;
     engine::Handle<engine::GameObject> unitUnlockedMenu;
@@ -63,10 +63,29 @@ public:
     void UpdateHud();
     // Shows exactly the build buttons of the level's friendly kinds, with the player's price.
     void UpdateHudForLockedUnits();
-    // Shows the one panel for the kind (the zazuvevero panel for kinds without their own).
+    // Shows the one panel for the kind (the zazuvevero panel for kinds without their own) and
+    // hides the others. A panel already shown stays as it is, so its enabling work runs only when
+    // it comes up.
     void ActivateUnitControls(Unit::Type type);
     void HideUnitControls();
     void UnitBuildSound();
+
+    // Build button handlers: they queue only while time runs at exactly 1 (not during the start
+    // scroll, the pause menu, the shop, the end screens or slow motion), and then always sound,
+    // even when the side refuses the unit with its own feedback.
+    void BuildMiner();
+    void BuildZazuvevero();
+    void BuildArcher();
+    void BuildRevorazo();
+    void BuildVudarero();
+    void BuildGiant();
+
+    // Stance toggle handlers: each acts when its toggle is on and the side's stance really
+    // changed, and only then sounds. The argument is the toggle's new state; the toggle itself
+    // is what is read.
+    void Defend(bool isDefend);
+    void Attack(bool isAttack);
+    void Garrison(bool isGarrison);
 
     // The button index for a kind, or -1 for a kind without a build button.
     static int BuildButtonIndex(Unit::Type type);
@@ -79,4 +98,9 @@ public:
 protected:
     // The counters follow the side every physics step.
     void FixedUpdate() override;
+
+private:
+    void Build(Unit::Type type);
+    // The five panels in field order; missing ones are null.
+    std::array<Controls*, 5> Panels() const;
 };

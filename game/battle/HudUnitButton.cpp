@@ -1,9 +1,11 @@
 #include "game/battle/HudUnitButton.hpp"
 
+#include "engine/render/Camera.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/battle/Game.hpp"
+#include "game/battle/SoundManager.hpp"
 #include "game/battle/Team.hpp"
 
 ENGINE_REGISTER(HudUnitButton);
@@ -14,6 +16,15 @@ void HudUnitButton::Reflect(engine::Reflector<HudUnitButton>& r) {
     r.field("cancelButton", &HudUnitButton::cancelButton);
     r.field("unitType", &HudUnitButton::unitType);
     r.field("cost", &HudUnitButton::cost);
+    r.method("CancelButton", &HudUnitButton::CancelButton);
+}
+
+void HudUnitButton::CancelButton() {
+    Game* game = Game::instance.Get();
+    if (Team* team = game ? game->friendlyTeam.get() : nullptr) team->DeQueueUnit(unitType);
+    engine::Camera* camera = engine::Camera::main();
+    const engine::Vector3 at = camera ? camera->transform()->position() : engine::Vector3{};
+    SoundManager::PlayRandomSound("UnitBuild-Cancel", at, 1.0f, false, 1, SoundManager::MIXER_GROUP::UI);
 }
 
 void HudUnitButton::ShowQueue(bool shown) {

@@ -23,6 +23,9 @@ public:
     bool hasLoadedUnitTypeBuildTime = false;  // the first frame's template check has run
     int numToShow = 0;
 
+    // The cancel button's handler: the last queued unit of this kind is refunded.
+    void CancelButton();
+
     static void Reflect(engine::Reflector<HudUnitButton>& r);
 
 protected:

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/render/Renderer.hpp"
-#include "game/battle/Ai.hpp"
 #include "game/battle/Game.hpp"
 #include "game/battle/Team.hpp"
-#include "game/battle/Unit.hpp"
+#include "game/units/Miner.hpp"
+#include "game/units/MinerAi.hpp"
 
 ENGINE_REGISTER(Mine);
 
@@ -32,35 +32,36 @@ void Mine::Start() {
 }
 
 void Mine::UpdateMiners() {
-    // The miner kind adds the test that its AI still digs at this mine.
-    std::erase_if(miners, [](const engine::Handle<Unit>& h) {
-        Unit* miner = h.Get();
-        return !miner || !miner->ai || !miner->gameObject()->activeInHierarchy() || miner->IsDead();
+    std::erase_if(miners, [this](const engine::Handle<Miner>& h) {
+        Miner* miner = h.Get();
+        if (!miner || !miner->ai || !miner->gameObject()->activeInHierarchy() || miner->IsDead()) return true;
+        auto* ai = dynamic_cast<MinerAi*>(miner->ai.get());
+        return !ai || ai->currentMine.Get() != this;
     });
 }
 
-bool Mine::HasSpaceForMiner(Unit* miner) {
+bool Mine::HasSpaceForMiner(Miner* miner) {
     if (!started) return false;
     UpdateMiners();
     if (static_cast<int>(miners.size()) < MAX_MINERS_PER_MINE) return true;
     return MinerAlreadyHasSpot(miner);
 }
 
-bool Mine::ReserveSpotForMiner(Unit* miner) {
+bool Mine::ReserveSpotForMiner(Miner* miner) {
     if (!miner || !HasSpaceForMiner(miner) || MinerAlreadyHasSpot(miner)) return false;
     miners.emplace_back(miner);
     return true;
 }
 
-bool Mine::MinerAlreadyHasSpot(Unit* miner) const {
+bool Mine::MinerAlreadyHasSpot(Miner* miner) const {
     return std::any_of(miners.begin(), miners.end(),
-                       [&](const engine::Handle<Unit>& h) { return h.Get() == miner; });
+                       [&](const engine::Handle<Miner>& h) { return h.Get() == miner; });
 }
 
-engine::Vector3 Mine::GetMiningSpotForMiner(Unit* miner) const {
+engine::Vector3 Mine::GetMiningSpotForMiner(Miner* miner) const {
     int index = -1;
     for (std::size_t i = 0; i < miners.size(); ++i) {
-        Unit* listed = miners[i].Get();
+        Miner* listed = miners[i].Get();
         if (listed && miner && listed->id == miner->id) {
             index = static_cast<int>(i);
             break;
@@ -73,12 +74,13 @@ engine::Vector3 Mine::GetMiningSpotForMiner(Unit* miner) const {
     return {x, p.y, p.z};
 }
 
-void Mine::RelinquishSpotForMiner(Unit* miner) {
+void Mine::RelinquishSpotForMiner(Miner* miner) {
     UpdateMiners();
-    std::erase_if(miners, [&](const engine::Handle<Unit>& h) { return h.Get() == miner; });
+    std::erase_if(miners, [&](const engine::Handle<Miner>& h) { return h.Get() == miner; });
 }
 
 int Mine::ExtractGold(int amount) {
+    // Never a negative take: that would put gold back and grow the heap past its start.
     const int taken = std::clamp(amount, 0, std::max(gold, 0));
     gold -= taken;
     if (goldToScale) {

@@ -2,9 +2,6 @@
 // A heap of gold that miners of either side dig out. It admits at most two miners at a time, gives
 // each a fixed spot beside it, shrinks as gold is taken and is deactivated when empty (it stays in
 // Game::mines). The battle root places the mines at the start.
-//
-// A listed miner also loses its spot once its AI digs at another mine; that test comes with the
-// miner's own AI.
 
 #include <vector>
 
@@ -14,7 +11,7 @@ namespace engine {
 class Renderer;
 }
 
-class Unit;
+class Miner;
 
 class Mine : public engine::Behaviour {
     ENGINE_TYPE(Mine, engine::Behaviour)
@@ -30,20 +27,21 @@ public:
     engine::Handle<engine::Renderer> rocksSprite;
     engine::Handle<engine::Renderer> goldSprite;
     engine::Handle<engine::GameObject> goldToScale;
-    std::vector<engine::Handle<Unit>> miners;  // in the order they reserved
+    std::vector<engine::Handle<Miner>> miners;  // in the order they reserved
 
     // ---------------------------------------------------------------- operations (used by miners)
-    bool HasSpaceForMiner(Unit* miner);
-    bool ReserveSpotForMiner(Unit* miner);
-    bool MinerAlreadyHasSpot(Unit* miner) const;
+    bool HasSpaceForMiner(Miner* miner);
+    bool ReserveSpotForMiner(Miner* miner);
+    bool MinerAlreadyHasSpot(Miner* miner) const;
     // The first listed miner stands on the side of its own screen edge, any other on the far side.
-    engine::Vector3 GetMiningSpotForMiner(Unit* miner) const;
-    void RelinquishSpotForMiner(Unit* miner);
-    // Takes up to `amount`; returns what was actually taken.
+    engine::Vector3 GetMiningSpotForMiner(Miner* miner) const;
+    void RelinquishSpotForMiner(Miner* miner);
+    // Takes up to `amount` (nothing for a negative amount); returns what was actually taken.
     int ExtractGold(int amount);
     bool HasGold() const { return gold > 0; }
 
-    // Drops miners that are gone, have no AI, are dead or dig elsewhere.
+    // Drops miners that are gone, have no AI, are dead, are back in the pool or whose AI now holds
+    // another mine.
     void UpdateMiners();
 
     static void Reflect(engine::Reflector<Mine>& r);

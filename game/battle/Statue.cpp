@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "game/battle/Game.hpp"
+#include "game/battle/GoldIncome.hpp"
 #include "game/battle/HealthBar.hpp"
 #include "game/battle/SoundManager.hpp"
 #include "game/battle/StatueAi.hpp"
@@ -78,7 +79,32 @@ void Statue::Burn() {}
 void Statue::Slow() {}
 void Statue::Freeze() {}
 
-void Statue::FixedUpdate() {}
+int Statue::GetPassiveIncomeAmount() const {
+    const auto level = static_cast<float>(CampaignData::GetUpgradeLevel(CampaignData::U_STATUE_INCOME));
+    return engine::Mathf::FloorToInt((passiveIncomePerSecond + passiveIncomeUpgradePerLevel * level) *
+                                     passiveIncomeAwardPeriod);
+}
+
+engine::Vector3 Statue::GetIncomePopUpPosition() const {
+    engine::Vector3 at = transform()->position();
+    if (auto* collider = GetComponentInChildren<engine::Collider2D>(true)) {
+        const engine::Bounds b = collider->bounds();
+        at = {b.center.x, b.max().y, at.z};
+    }
+    at.x += INCOME_POP_UP_OFFSET_X;
+    return at;
+}
+
+void Statue::FixedUpdate() {
+    if (!team || !isPassiveIncomeEnabled) return;
+    const float now = engine::Time::time();
+    if (now - lastPassiveIncomeTime <= passiveIncomeAwardPeriod) return;
+    const int amount = GetPassiveIncomeAmount();
+    team->gold += amount;
+    lastPassiveIncomeTime = now;
+    // Paid to both sides; only the player sees it.
+    if (team->IsFriendly()) ShowGoldIncome("GoldIncome", GetIncomePopUpPosition(), amount);
+}
 
 void Statue::Update() {
     if (IsDead()) {

@@ -196,9 +196,9 @@ engine::AnimationState* Unit::GetAnimationState() const {
     return sa ? sa->state() : nullptr;
 }
 
-engine::TrackEntry* Unit::GetCurrentEntry(int track) const {
+const engine::TrackEntry* Unit::GetCurrentEntry(int track) const {
     auto* state = GetAnimationState();
-    return state ? state->GetCurrent(track) : nullptr;
+    return state ? state->PeekCurrent(track) : nullptr;
 }
 
 const std::string& Unit::CurrentAnimationName(int track) const {
@@ -646,7 +646,7 @@ void Unit::Update() {
     // Block layer on track 1.
     if (state) {
         if (!IsBlocking() || IsStunned()) {
-            auto* t1 = state->GetCurrent(1);
+            const auto* t1 = state->PeekCurrent(1);
             if (neutralAnimationAfterBlocking.empty()) {
                 state->ClearTrack(1);
             } else if (IsInBlockAnimation() && !attacking) {
@@ -663,13 +663,13 @@ void Unit::Update() {
                 const int count = static_cast<int>(blockAnimations.size());
                 const int index =
                     IsPlayerControlled() ? 0 : std::clamp(ai ? ai->colInFormation : 0, 0, count - 1);
-                auto* t1 = state->GetCurrent(1);
+                const auto* t1 = state->PeekCurrent(1);
                 if (t1 && !t1->IsEmptyAnimation())
                     PlayAnimation(blockAnimations[static_cast<std::size_t>(index)], true, 1.0f, 1, false);
                 else
                     PlayAnimation(neutralAnimationAfterBlocking, false, 1.0f, 1, false);
             } else if (attacking) {
-                auto* t1 = state->GetCurrent(1);
+                const auto* t1 = state->PeekCurrent(1);
                 if (t1 && !t1->IsEmptyAnimation()) state->SetEmptyAnimation(1, 0.4f);
             } else {
                 PlayAnimation(neutralAnimationAfterBlocking, false, 1.0f, 1, false);
@@ -724,7 +724,7 @@ void Unit::Update() {
             }
         }
     }
-    if (state && !state->GetCurrent(0)) PlayAnimation(RandomEntry(standAnimations), true, 1.0f, 0, false);
+    if (state && !state->PeekCurrent(0)) PlayAnimation(RandomEntry(standAnimations), true, 1.0f, 0, false);
 
     PhysicsDragAndBounds();
     ApplyLifeSteal();
@@ -941,7 +941,7 @@ engine::TrackEntry* Unit::PlayAnimation(const std::string& animation, bool loop,
             state->ClearTrack(track);
             return nullptr;
         }
-        auto* current = state->GetCurrent(track);
+        const auto* current = state->PeekCurrent(track);
         if (current && !current->IsEmptyAnimation() && current->GetAnimation().GetName() == animation &&
             current->timeScale == timeScale)
             return nullptr;
@@ -949,7 +949,7 @@ engine::TrackEntry* Unit::PlayAnimation(const std::string& animation, bool loop,
         if (entry) entry->timeScale = timeScale;
         return entry;
     }
-    auto* current = state->GetCurrent(track);
+    const auto* current = state->PeekCurrent(track);
     if (current && current->GetNext() && !current->GetNext()->IsEmptyAnimation() &&
         current->GetNext()->GetAnimation().GetName() == animation)
         return nullptr;

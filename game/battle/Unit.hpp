@@ -335,7 +335,8 @@ public:
     engine::Skeleton* GetSkeleton() const;
     engine::AnimationState* GetAnimationState() const;
     // The current entry of a track, or null.
-    engine::TrackEntry* GetCurrentEntry(int track) const;
+    // Looks only: makes no pose owed by a skeleton nobody draws. Change an entry through the state.
+    const engine::TrackEntry* GetCurrentEntry(int track) const;
     // Name of the current animation of a track; empty when there is none.
     const std::string& CurrentAnimationName(int track) const;
     engine::Vector3 Position() const;

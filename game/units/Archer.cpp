@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "engine/physics/Physics2D.hpp"
+#include "game/battle/ArcherControls.hpp"
 #include "game/battle/AssetCache.hpp"
 #include "game/battle/Game.hpp"
+#include "game/battle/Hud.hpp"
 #include "game/battle/SoundManager.hpp"
 #include "game/battle/Team.hpp"
 #include "game/battle/UserInterface.hpp"
@@ -49,9 +51,11 @@ void Archer::Reflect(engine::Reflector<Archer>& r) {
 }
 
 void Archer::Init(Team* newTeam) {
+    // Cleared first: the base Init dresses the unit, and a pooled castle archer's flag must not
+    // put its castle helmet on an ordinary archer's new life.
+    isCastleArcher = false;
     Unit::Init(newTeam);
     ai = std::make_unique<ArcherAi>(this);
-    isCastleArcher = false;
 }
 
 // ---------------------------------------------------------------- the bow
@@ -148,9 +152,10 @@ int Archer::GetAttackDamage() {
         result = std::floor(isCastleArcher ? static_cast<float>(castleArcherAttackDamage) : attackDamage);
     } else {
         const float base = isCastleArcher ? static_cast<float>(castleArcherAttackDamage) : attackDamage;
-        const float factor = isCastleArcher ? castleArcherUpgradePercentagePerLevel : archerDamageUpgradePercentagePerLevel;
-        const auto level = static_cast<float>(
-            CampaignData::GetUpgradeLevel(isCastleArcher ? CampaignData::U_CASTLE_ARCHER : CampaignData::U_REVODARE_ARROW));
+        const float factor =
+            isCastleArcher ? castleArcherUpgradePercentagePerLevel : archerDamageUpgradePercentagePerLevel;
+        const auto level = static_cast<float>(CampaignData::GetUpgradeLevel(
+            isCastleArcher ? CampaignData::U_CASTLE_ARCHER : CampaignData::U_REVODARE_ARROW));
         result = std::floor(base + factor * base * level);
     }
     // The tournament's bowman avatar (x TOURNAMENT_AVATAR_DAMAGE) comes with the tournament store.
@@ -180,17 +185,17 @@ Arrow* Archer::SpawnArrow() {
     Vector3 from = Position();
     if (auto* sa = skeletonAnimation.Get())
         if (engine::Skeleton* sk = sa->skeleton())
-            if (const engine::Bone* bone = sk->FindBone(ARROW_BONE)) from = sa->SkeletonToWorld(bone->GetWorldPosition());
+            if (const engine::Bone* bone = sk->FindBone(ARROW_BONE))
+                from = sa->SkeletonToWorld(bone->GetWorldPosition());
     object->transform()->SetPosition(from);
 
-    const float angle =
-        currentAim * (0.9f + 0.2f * engine::Random::NextFloat()) * engine::Deg2Rad;
+    const float angle = currentAim * (0.9f + 0.2f * engine::Random::NextFloat()) * engine::Deg2Rad;
     const Vector2 direction(directionToShootArrow * std::cos(angle), std::sin(angle));
     arrow->Init(direction, drawPower, this);
 
-    if (IsPlayerControlled()) {
-        // The arrow view of the aiming panel comes with the direct-control step.
-    }
+    if (IsPlayerControlled())
+        if (Hud* hud = Hud::instance.Get())
+            if (ArcherControls* controls = hud->archerControls.Get()) controls->arrow = object;
     if (team) team->lastProjectileLaunchTime = Time::time();
     return arrow;
 }
@@ -248,7 +253,7 @@ void Archer::Update() {
                 PlayAnimation(RandomEntry(standAnimations), true, 1.0f, 0, false);
         }
     }
-    if (state && !state->GetCurrent(0)) PlayAnimation(RandomEntry(standAnimations), true, 1.0f, 0, false);
+    if (state && !state->PeekCurrent(0)) PlayAnimation(RandomEntry(standAnimations), true, 1.0f, 0, false);
 
     KeepOnBattlefield();
     if (auto* body = rigidbody2d.Get()) {
@@ -283,7 +288,7 @@ void Archer::UpdateAim() {
         state->ClearTrack(1);
         return;
     }
-    auto* bow = state->GetCurrent(1);
+    const auto* bow = state->PeekCurrent(1);
     const bool holding = bow && !bow->IsEmptyAnimation() && bow->GetAnimation().GetName() == HOLD_ANIMATION;
     // During the release the aim holds, then it drifts back to where it is asked to point.
     if (!hasReleased || holding) currentAim = engine::Mathf::Lerp(currentAim, targetAim, 0.1f);
@@ -306,13 +311,15 @@ void Archer::SetSlotsFromCampaignData(engine::Skeleton& skeleton) {
     std::shared_ptr<Vornhal::Skin> current = SkinData::GetCurrentSkin(type);
     if (!current) return;
     const int level = CampaignData::GetUpgradeLevel(CampaignData::U_REVODARE_ARROW);
-    if (auto quiver = SkinData::GetAttachment(Vornhal::Skin::SkinableUnit::ARCHER, current->name(), SLOT_QUIVER, level))
+    if (auto quiver =
+            SkinData::GetAttachment(Vornhal::Skin::SkinableUnit::ARCHER, current->name(), SLOT_QUIVER, level))
         SetSlot(skeleton, SLOT_QUIVER, *quiver);
 }
 
 void Archer::SetSlotsForSkinSelect(engine::SkeletonGraphic& skeleton, const std::shared_ptr<Vornhal::Skin>& s,
                                    int level) {
     if (!s) return;
-    if (auto quiver = SkinData::GetAttachment(Vornhal::Skin::SkinableUnit::ARCHER, s->name(), SLOT_QUIVER, level))
+    if (auto quiver =
+            SkinData::GetAttachment(Vornhal::Skin::SkinableUnit::ARCHER, s->name(), SLOT_QUIVER, level))
         SetSlot(skeleton, SLOT_QUIVER, *quiver);
 }

@@ -40,9 +40,9 @@ public:
     float range = 15.0f;
     float directionToShootArrow = 1.0f;
     float castleArcherRange = 20.0f;
-    std::vector<std::string> castleArcherQuiverUpgrades;  // by "castle_archer" level
+    std::vector<std::string> castleArcherQuiverUpgrades;   // by "castle_archer" level
     std::vector<std::string> castleArcherHelmentUpgrades;  // by "castle_archer" level
-    std::vector<std::string> quiverUpgrades;  // the attachments come from the skins
+    std::vector<std::string> quiverUpgrades;               // the attachments come from the skins
     bool shouldDrawBow = false;
 
     static constexpr const char* HOLD_ANIMATION = "Revodare-Hold";

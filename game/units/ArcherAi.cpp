@@ -39,7 +39,9 @@ float ArcherAi::WallX() const {
     return wall ? wall->transform()->position().x : 0.0f;
 }
 
-float ArcherAi::GetRange() { return archer()->isCastleArcher ? archer()->castleArcherRange : archer()->range; }
+float ArcherAi::GetRange() {
+    return archer()->isCastleArcher ? archer()->castleArcherRange : archer()->range;
+}
 
 float ArcherAi::WallPositionX() {
     const float d = unit->team ? static_cast<float>(unit->team->direction) : 1.0f;
@@ -122,13 +124,15 @@ bool ArcherAi::ShouldAim(Unit* tgt, Unit* u) {
     if (!tgt) return false;
     // An aim once begun lasts at least 2 s.
     if (isAiming && Time::time() - lastNotAimingTime < 2.0f) return true;
-    if (IsOrdinary() && ((u->team && u->team->stance == Team::Stance::GARRISON) || NeedsToRunAway())) return false;
+    if (IsOrdinary() && ((u->team && u->team->stance == Team::Stance::GARRISON) || NeedsToRunAway()))
+        return false;
     return std::fabs(tgt->Position().x - u->Position().x) < GetRange() + 2.0f;
 }
 
 bool ArcherAi::InAgroRange(Unit* tgt, Unit* u) {
     if (!tgt) return false;
-    if (IsOrdinary() && ((u->team && u->team->stance == Team::Stance::GARRISON) || NeedsToRunAway())) return false;
+    if (IsOrdinary() && ((u->team && u->team->stance == Team::Stance::GARRISON) || NeedsToRunAway()))
+        return false;
     return std::fabs(tgt->Position().x - u->Position().x) < GetRange();
 }
 

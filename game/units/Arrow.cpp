@@ -36,7 +36,8 @@ void Arrow::SetEffectEmission(engine::GameObject* effect, bool on) {
     if (auto* ps = effect->GetComponent<engine::ParticleSystem>()) ps->emission = on;
     engine::Transform* t = effect->transform();
     if (t->childCount() > 0)
-        if (auto* ps = t->GetChild(0)->gameObject()->GetComponent<engine::ParticleSystem>()) ps->emission = on;
+        if (auto* ps = t->GetChild(0)->gameObject()->GetComponent<engine::ParticleSystem>())
+            ps->emission = on;
 }
 
 engine::Collider2D* Arrow::Collider() {
@@ -140,7 +141,8 @@ void Arrow::OnTriggerEnter2D(engine::Collider2D* other) {
 
     engine::Handle<Unit> hit(unit);
     engine::Handle<engine::Transform> stuckInto(parent);
-    unit->Damage(amount, direction, shooter, isHeadShot && causesHeadShotAnimation, true, Unit::DAMAGE_TYPE::NORMAL);
+    unit->Damage(amount, direction, shooter, isHeadShot && causesHeadShotAnimation, true,
+                 Unit::DAMAGE_TYPE::NORMAL);
     unit = hit.Get();
     if (unit && poisonAmount > 0) unit->Poison(poisonAmount);
     if (!this->gameObject()->activeInHierarchy() || hasStopped) return;

@@ -53,14 +53,17 @@ void Zazuvevero::Init(Team* newTeam) {
 
     Game* game = Game::instance.Get();
     if (newTeam && game && newTeam == game->friendlyTeam.get()) {
-        const auto speed = static_cast<float>(CampaignData::GetUpgradeLevel(CampaignData::U_ZAZUVEVERO_SPEED));
-        const auto sword = static_cast<float>(CampaignData::GetUpgradeLevel(CampaignData::U_ZAZUVEVERO_SWORD));
+        const auto speed =
+            static_cast<float>(CampaignData::GetUpgradeLevel(CampaignData::U_ZAZUVEVERO_SPEED));
+        const auto sword =
+            static_cast<float>(CampaignData::GetUpgradeLevel(CampaignData::U_ZAZUVEVERO_SWORD));
         maxHealth = originalMaxHealth * (1.0f + zazuveveroHealthPercentagePerLevel * speed);
         health = maxHealth;
         runningDrag = originalRunningDrag - originalRunningDrag * zazuveveroSpeedPercentagePerLevel * speed;
-        attackDamage = std::floor(originalAttackDamage + originalAttackDamage * zazuveveroDamagePercentagePerLevel * sword);
-        jumpAttackDamage =
-            std::floor(originalJumpAttackDamage + originalJumpAttackDamage * zazuveveroDamagePercentagePerLevel * sword);
+        attackDamage = std::floor(originalAttackDamage +
+                                  originalAttackDamage * zazuveveroDamagePercentagePerLevel * sword);
+        jumpAttackDamage = std::floor(originalJumpAttackDamage +
+                                      originalJumpAttackDamage * zazuveveroDamagePercentagePerLevel * sword);
     }
     ai = std::make_unique<ZazuveveroAi>(this);
 }
@@ -90,7 +93,8 @@ void Zazuvevero::JumpAttack() {
     hasJumpAttackHit = false;
     // Played directly so that a lunge always starts from its beginning.
     if (auto* state = GetAnimationState(); state && !jumpAttackAnimations.empty())
-        if (auto* entry = state->SetAnimation(0, RandomEntry(jumpAttackAnimations), false)) entry->timeScale = 1.0f;
+        if (auto* entry = state->SetAnimation(0, RandomEntry(jumpAttackAnimations), false))
+            entry->timeScale = 1.0f;
     lastJumpAttack = now;
     hasHit = false;
 }
@@ -117,7 +121,8 @@ void Zazuvevero::Attack() {
     if (!CanAttack()) return;
     Unit::Attack();
     if (IsRageActive())
-        if (auto* e = GetCurrentEntry(0)) e->timeScale = RAGE_ATTACK_SPEED_INCREASE;
+        if (auto* state = GetAnimationState())
+            if (auto* e = state->GetCurrent(0)) e->timeScale = RAGE_ATTACK_SPEED_INCREASE;
 }
 
 void Zazuvevero::Hit() {
@@ -159,7 +164,8 @@ bool Zazuvevero::IsAttacking(bool /*checkIfCloseToFinishing*/) {
     auto listed = [&name](const std::vector<std::string>& list) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
-    if (!listed(attackAnimations) && !listed(attackAnimationsSecondLine) && !listed(attackWhileBlockingAnimations))
+    if (!listed(attackAnimations) && !listed(attackAnimationsSecondLine) &&
+        !listed(attackWhileBlockingAnimations))
         return false;
     return e->GetAnimationTime() < 0.8f * e->GetAnimationEnd();
 }
@@ -186,8 +192,8 @@ void Zazuvevero::SetSlotsFromCampaignData(engine::Skeleton& skeleton) {
         SetSlot(skeleton, SLOT_WEAPON, *weapon);
 }
 
-void Zazuvevero::SetSlotsForSkinSelect(engine::SkeletonGraphic& skeleton, const std::shared_ptr<Vornhal::Skin>& s,
-                                       int level) {
+void Zazuvevero::SetSlotsForSkinSelect(engine::SkeletonGraphic& skeleton,
+                                       const std::shared_ptr<Vornhal::Skin>& s, int level) {
     if (!s) return;
     using SkinableUnit = Vornhal::Skin::SkinableUnit;
     if (auto helm = SkinData::GetAttachment(SkinableUnit::ZAZUVEVERO, s->name(), SLOT_HELMET, level))

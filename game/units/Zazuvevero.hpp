@@ -31,7 +31,7 @@ public:
     float originalMaxHealth = 0.0f;
     std::vector<std::string> swordUpgrades;   // the attachments come from the skins
     std::vector<std::string> helmetUpgrades;  // the attachments come from the skins
-    float lastJumpAttack = 0.0f;  // scaled game time; kept across pooled lives
+    float lastJumpAttack = 0.0f;              // scaled game time; kept across pooled lives
     engine::Handle<engine::GameObject> rageParticleEffect;
     float rageRunningDragDecrease = 0.0f;
 

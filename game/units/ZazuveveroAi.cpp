@@ -5,7 +5,8 @@
 #include "game/battle/Unit.hpp"
 #include "game/units/Zazuvevero.hpp"
 
-ZazuveveroAi::ZazuveveroAi(Unit* owner) : Ai(owner), rigidbody2d(owner ? owner->rigidbody2d.Get() : nullptr) {}
+ZazuveveroAi::ZazuveveroAi(Unit* owner)
+    : Ai(owner), rigidbody2d(owner ? owner->rigidbody2d.Get() : nullptr) {}
 
 void ZazuveveroAi::Update() {
     Unit* tgt = target.Get();

@@ -104,9 +104,11 @@ TEST(BattleRunTest, TheMainMenusButtonLeadsIntoABattle) {
     const auto script = data.path() / "play.json";
     {
         std::ofstream out(script);
-        out << R"({"events": [{"frame": 5, "press": "Canvas/Panel/Play"}]})";
+        out << R"({"events": [{"frame": 5, "press": "Canvas/Panel/Play"}, {"wait": {"seconds": 1.0}},
+                              {"press": "Canvas/Panel/Campaign"}, {"wait": {"seconds": 1.0}},
+                              {"press": "Canvas/NewCampaign/Panel/Normal"}]})";
     }
-    auto r = RunProcess(VornhalBinary(), {"--headless", "--scene", "MainMenu", "--frames", "30", "--input",
+    auto r = RunProcess(VornhalBinary(), {"--headless", "--scene", "MainMenu", "--frames", "200", "--input",
                                           script.string(), "--data-dir", data.path().string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Scene loaded: MainMenu"), std::string::npos) << r.output;

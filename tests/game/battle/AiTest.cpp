@@ -40,13 +40,14 @@ TEST_F(AiTest, DistanceWeighsDepthTenfoldAndXByTargetKind) {
         EXPECT_NEAR(u->ai->AiDistance(t, u), c.expected, 1e-4f) << static_cast<int>(c.kind);
         Retire(t);
     }
-    // The enemy side's controlled archer counts distances at half their square.
+    // The enemy side's controlled archer counts distances at half their square (the base rule; the
+    // archer's own AI measures from its formation row).
     Unit* archer = Spawn(Unit::Type::ARCHER, Enemy(), {0.0f, -3.0f, 0.0f});
     archer->ai->formationY = -3.0f;
     Enemy()->SetUnitSelected(archer);
     Unit* t = Soldier(Friendly(), 2.0f);
     t->transform()->SetPosition({2.0f, -3.0f, 0.0f});
-    EXPECT_NEAR(archer->ai->AiDistance(t, archer), std::sqrt(4.0f * 0.5f), 1e-4f);
+    EXPECT_NEAR(archer->ai->Ai::AiDistance(t, archer), std::sqrt(4.0f * 0.5f), 1e-4f);
 }
 
 TEST_F(AiTest, AKeptTargetInAgroRangeNeedsACandidateMuchNearer) {

@@ -367,39 +367,4 @@ TEST_F(GameTest, TheBackKeyDoesNothingBehindTheStartScroll) {
     EXPECT_FALSE(pause->activeSelf()) << "no pause menu once the battle is decided";
 }
 
-// ---------------------------------------------------------------- the decision
-
-TEST_F(GameTest, ABattleIsDecidedOnceAndTheScreenComesOnScaledTime) {
-    LoadBattle();
-    StartBattle();
-    game->Win();
-    game->Lose();
-    EXPECT_EQ(game->winningTeam, &Friendly());
-    EXPECT_TRUE(game->hasEnded);
-    EXPECT_EQ(log->Count("Lose"), 1) << "Lose is logged on every call";
-    game->Lose();
-    EXPECT_EQ(log->Count("Lose"), 2);
-
-    StepSeconds(3.9f);
-    EXPECT_FALSE(log->Contains("Battle outcome"));
-    StepSeconds(0.2f);
-    EXPECT_TRUE(log->Contains("Battle outcome: win"));
-    EXPECT_FALSE(log->Contains("Battle outcome: loss"));
-    EXPECT_TRUE(game->hud->winScreen->activeSelf());
-    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
-}
-
-TEST_F(GameTest, TheDelayedScreenWaitsWhileTimeStands) {
-    LoadBattle();
-    StartBattle();
-    game->Lose();
-    engine::Time::SetTimeScale(0.0f);
-    StepSeconds(5.0f);
-    EXPECT_FALSE(log->Contains("Battle outcome"));
-    engine::Time::SetTimeScale(1.0f);
-    StepSeconds(3.1f);
-    EXPECT_TRUE(log->Contains("Battle outcome: loss"));
-    EXPECT_TRUE(game->hud->defeatScreen->activeSelf());
-}
-
 }  // namespace

@@ -2,17 +2,25 @@
 // display, the control panel switch, the tutorial arrow, and the player's controlled unit with
 // its selection markers and camera follow.
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "engine/anim/Animator.hpp"
 #include "engine/audio/AudioClip.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/i18n/Localization.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "game/battle/ArcherControls.hpp"
+#include "game/battle/Controls.hpp"
 #include "game/battle/HealthBar.hpp"
 #include "game/battle/HudUnitButton.hpp"
 #include "game/battle/SoundManager.hpp"
@@ -31,6 +39,31 @@ protected:
         return TheHud().unitBuildButtons[static_cast<std::size_t>(i)].Get();
     }
     HudUnitButton* UnitButton(int i) { return BuildButton(i)->GetComponent<HudUnitButton>(); }
+
+    // The sound groups playing now, with how each was asked for.
+    struct Played {
+        std::string group;
+        float volume;
+        int priority;
+        std::string mixer;
+    };
+    static std::vector<Played> Playing() {
+        std::vector<Played> out;
+        for (auto& s : SoundManager::instance->audioSources)
+            if (s->isPlaying())
+                out.push_back({SoundManager::GroupKey(s->clip->name()), s->volume, s->priority,
+                               s->outputAudioMixerGroup});
+        return out;
+    }
+    static std::vector<std::string> PlayingGroups() {
+        std::vector<std::string> out;
+        for (const Played& p : Playing()) out.push_back(p.group);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static void Silence() {
+        for (auto& s : SoundManager::instance->audioSources) s->Stop();
+    }
 
     Unit* FirstSoldier(Unit::Type type) {
         for (Unit* u : Soldiers(Friendly()))
@@ -69,6 +102,14 @@ TEST_F(HudTest, TheBuildButtonsAreExactlyTheLevelsKindsWithThePlayersPrice) {
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(UnitButton(i)->cost->text, std::to_string(data->GetCost(true))) << i;
     }
+    // The shown buttons close up from the left edge: a locked kind leaves no gap.
+    Step(1);
+    auto left = [&](int i) {
+        return dynamic_cast<engine::RectTransform*>(BuildButton(i)->transform())->anchoredPosition().x;
+    };
+    const float width = dynamic_cast<engine::RectTransform*>(BuildButton(1)->transform())->rect().width;
+    EXPECT_FLOAT_EQ(left(1), 16.0f);
+    EXPECT_FLOAT_EQ(left(2), 16.0f + width + 8.0f);
 }
 
 TEST_F(HudTest, ALevelsClubManPictureReplacesTheZazuveveroButtons) {
@@ -100,6 +141,7 @@ TEST_F(HudTest, AQueuedKindShowsItsCountAndOnlyTheHeadOfTheQueueRunsItsTimer) {
     EXPECT_TRUE(zazuvevero->queueCount->gameObject()->activeSelf());
     EXPECT_EQ(zazuvevero->queueCount->text, "1");
     EXPECT_TRUE(zazuvevero->cancelButton->gameObject()->activeSelf());
+    EXPECT_EQ(zazuvevero->buildTimer->imageType, engine::ImageType::FILLED) << "else the fill does not show";
     EXPECT_NEAR(zazuvevero->buildTimer->fillAmount, head.timeRemaining / head.buildTime, 0.02f);
     EXPECT_LT(zazuvevero->buildTimer->fillAmount, 1.0f);
     EXPECT_EQ(archer->queueCount->text, "2");
@@ -114,36 +156,80 @@ TEST_F(HudTest, AQueuedKindShowsItsCountAndOnlyTheHeadOfTheQueueRunsItsTimer) {
     EXPECT_FALSE(archer->cancelButton->gameObject()->activeSelf());
 }
 
-TEST_F(HudTest, AKindWithoutAPanelOfItsOwnGetsTheZazuveveroPanel) {
-    LoadBattle();
-    std::map<std::string, engine::GameObject*> panels;
-    for (auto [name, field] : std::vector<std::pair<std::string, engine::Handle<engine::GameObject> Hud::*>>{
-             {"zazuvevero", &Hud::zazuveveroControls},
-             {"miner", &Hud::minerControls},
-             {"revorazo", &Hud::revorazoControls},
-             {"archer", &Hud::archerControls},
-             {"vudarero", &Hud::vudareroControls}}) {
-        panels[name] = engine::GameObject::Create(name);
-        TheHud().*field = panels[name];
+// Panels made here, each with a block button, so that the test does not depend on the layout.
+class HudPanelTest : public HudTest {
+protected:
+    template <class Panel>
+    Panel* Make(const std::string& name) {
+        engine::GameObject* object = engine::GameObject::CreateUI(name);
+        object->SetActive(false);
+        object->transform()->SetParent(TheHud().transform(), false);
+        engine::GameObject* block = engine::GameObject::CreateUI("BlockButton");
+        block->transform()->SetParent(object->transform(), false);
+        Panel* panel = object->AddComponent<Panel>();
+        panel->blockButton = block;
+        panels[name] = panel;
+        return panel;
     }
+    void MakePanels() {
+        TheHud().zazuveveroControls = Make<Controls>("zazuvevero");
+        TheHud().minerControls = Make<Controls>("miner");
+        TheHud().revorazoControls = Make<Controls>("revorazo");
+        TheHud().archerControls = Make<ArcherControls>("archer");
+        TheHud().vudareroControls = Make<Controls>("vudarero");
+    }
+    bool Shown(const std::string& name) { return panels.at(name)->gameObject()->activeSelf(); }
+    bool BlockShown(const std::string& name) { return panels.at(name)->blockButton->activeSelf(); }
+
+    std::map<std::string, Controls*> panels;
+};
+
+TEST_F(HudPanelTest, AKindWithoutAPanelOfItsOwnGetsTheZazuveveroPanel) {
+    LoadBattle();
+    MakePanels();
     struct Case {
         Unit::Type type;
         const char* panel;
     };
     const Case cases[] = {
-        {Unit::Type::ARCHER, "archer"},         {Unit::Type::REVORAZO, "revorazo"},
-        {Unit::Type::VUDARERO, "vudarero"},     {Unit::Type::MINER, "miner"},
-        {Unit::Type::ZAZUVEVERO, "zazuvevero"}, {Unit::Type::GIANT, "zazuvevero"},
-        {Unit::Type::ZUVUV, "zazuvevero"},      {Unit::Type::REVORAZO_RUZURAZ, "zazuvevero"}};
+        {Unit::Type::ARCHER, "archer"},           {Unit::Type::REVORAZO, "revorazo"},
+        {Unit::Type::VUDARERO, "vudarero"},       {Unit::Type::MINER, "miner"},
+        {Unit::Type::ZAZUVEVERO, "zazuvevero"},   {Unit::Type::GIANT, "zazuvevero"},
+        {Unit::Type::ZUVUV, "zazuvevero"},        {Unit::Type::REVORAZO_RUZURAZ, "zazuvevero"},
+        {Unit::Type::ARCHER_ELITE, "zazuvevero"}, {Unit::Type::GIANT_BOSS, "zazuvevero"}};
     for (const Case& c : cases) {
         TheHud().ActivateUnitControls(c.type);
         for (auto& [name, panel] : panels)
-            EXPECT_EQ(panel->activeSelf(), name == c.panel) << engine::EnumToString(c.type) << " " << name;
+            EXPECT_EQ(Shown(name), name == c.panel) << engine::EnumToString(c.type) << " " << name;
         EXPECT_EQ(TheHud().currentControls.Get(), panels[c.panel]);
     }
     TheHud().HideUnitControls();
-    for (auto& [name, panel] : panels) EXPECT_FALSE(panel->activeSelf()) << name;
+    for (auto& [name, panel] : panels) EXPECT_FALSE(Shown(name)) << name;
     EXPECT_FALSE(TheHud().currentControls);
+}
+
+TEST_F(HudPanelTest, APanelDoesItsEnablingWorkOnlyWhenItComesUp) {
+    LoadBattle();
+    StartBattle();
+    MakePanels();
+    Unit* giant = FirstSoldier(Unit::Type::GIANT);
+    Unit* zazuvevero = FirstSoldier(Unit::Type::ZAZUVEVERO);
+
+    // From no panel, a giant brings up the zazuvevero panel without its block button.
+    UserInterface::instance->SetUnitSelected(giant);
+    TheHud().ActivateUnitControls(Unit::Type::GIANT);
+    ASSERT_TRUE(Shown("zazuvevero"));
+    EXPECT_FALSE(BlockShown("zazuvevero"));
+
+    // Straight from a zazuvevero to a giant, the panel stays up and keeps its block button.
+    TheHud().HideUnitControls();
+    UserInterface::instance->SetUnitSelected(zazuvevero);
+    TheHud().ActivateUnitControls(Unit::Type::ZAZUVEVERO);
+    ASSERT_TRUE(BlockShown("zazuvevero"));
+    UserInterface::instance->SetUnitSelected(giant);
+    TheHud().ActivateUnitControls(Unit::Type::GIANT);
+    EXPECT_TRUE(Shown("zazuvevero"));
+    EXPECT_TRUE(BlockShown("zazuvevero")) << "the enabling work did not run again";
 }
 
 TEST_F(HudTest, TheFirstFrameHidesTheScreensAndTheCountersCarryTheRefusalTrigger) {
@@ -181,6 +267,244 @@ TEST_F(HudTest, TheBuildSoundIsAQuietImportantInterfaceSound) {
     EXPECT_FLOAT_EQ(played->volume, 0.25f);
     EXPECT_EQ(played->priority, 0);
     EXPECT_EQ(played->outputAudioMixerGroup, "UI");
+}
+
+TEST_F(HudTest, ABuildPressQueuesAndSoundsOnlyWhileTimeRunsAtExactlyOne) {
+    LoadBattle();
+    StartBattle();
+    struct Case {
+        float timeScale;
+        bool acts;
+    };
+    const Case cases[] = {{1.0f, true}, {0.5f, false}, {0.99f, false}, {0.0f, false}, {2.0f, false}};
+    const struct {
+        int button;
+        Unit::Type type;
+    } kinds[] = {{0, Unit::Type::MINER},    {1, Unit::Type::ZAZUVEVERO}, {2, Unit::Type::ARCHER},
+                 {3, Unit::Type::REVORAZO}, {4, Unit::Type::VUDARERO},   {5, Unit::Type::GIANT}};
+    for (const Case& c : cases) {
+        for (const auto& k : kinds) {
+            Friendly().buildQueue.clear();
+            for (auto& [type, n] : Friendly().numberOfUnitsInBuildQueues) n = 0;
+            Friendly().gold = 100000;
+            Friendly().population = 0;
+            Silence();
+            engine::Time::SetTimeScale(c.timeScale);
+            BuildButton(k.button)->Press();
+            engine::Time::SetTimeScale(1.0f);
+            const std::string what = std::to_string(c.timeScale) + " " + engine::EnumToString(k.type);
+            if (c.acts) {
+                ASSERT_EQ(Friendly().buildQueue.size(), 1u) << what;
+                EXPECT_EQ(Friendly().buildQueue.front().type, k.type) << what;
+                EXPECT_EQ(Friendly().gold, 100000 - Unit::GetUnitData(k.type)->GetCost(true)) << what;
+                EXPECT_EQ(PlayingGroups(), std::vector<std::string>{"UnitCreate"}) << what;
+            } else {
+                EXPECT_TRUE(Friendly().buildQueue.empty()) << what;
+                EXPECT_EQ(Friendly().gold, 100000) << what;
+                EXPECT_TRUE(PlayingGroups().empty()) << what << ": not even the sound";
+            }
+        }
+    }
+}
+
+TEST_F(HudTest, ARefusedBuildShakesTheCounterThatSaidNoAndStillSounds) {
+    LoadBattle();
+    StartBattle();
+    const int price = Unit::GetUnitData(Unit::Type::ARCHER)->GetCost(true);
+    struct Case {
+        const char* what;
+        int gold;
+        int population;
+        bool goldShakes, populationShakes;
+    };
+    const Case cases[] = {
+        {"too little gold", price - 1, 0, true, false},
+        {"no room", price, Game::POPULATION_LIMIT, false, true},
+        {"both: gold is said first", price - 1, Game::POPULATION_LIMIT, true, false},
+    };
+    for (const Case& c : cases) {
+        LoadBattle();
+        StartBattle();
+        Steps(1);
+        Friendly().gold = c.gold;
+        Friendly().population = c.population;
+        Silence();
+        BuildButton(2)->Press();
+        EXPECT_TRUE(Friendly().buildQueue.empty()) << c.what;
+        EXPECT_EQ(Friendly().gold, c.gold) << c.what;
+        EXPECT_EQ(PlayingGroups(), (std::vector<std::string>{"Error", "UnitCreate"})) << c.what;
+        Steps(2);
+        EXPECT_EQ(TheHud().goldAnimator->GetCurrentAnimatorStateInfo(0).IsName("NotEnough"), c.goldShakes)
+            << c.what;
+        EXPECT_EQ(TheHud().populationAnimator->GetCurrentAnimatorStateInfo(0).IsName("NotEnough"),
+                  c.populationShakes)
+            << c.what;
+    }
+}
+
+TEST_F(HudTest, TheLastRoomInTheArmyIsTakenAndShownAsFull) {
+    LoadBattle();
+    StartBattle();
+    Friendly().gold = 100000;
+    Friendly().population = Game::POPULATION_LIMIT - 1;
+    BuildButton(0)->Press();
+    ASSERT_EQ(Friendly().buildQueue.size(), 1u);
+    Steps(1);
+    EXPECT_EQ(TheHud().population->text, "40/40");
+    BuildButton(0)->Press();
+    EXPECT_EQ(Friendly().buildQueue.size(), 1u) << "full";
+    Steps(2);
+    EXPECT_TRUE(TheHud().populationAnimator->GetCurrentAnimatorStateInfo(0).IsName("NotEnough"));
+}
+
+TEST_F(HudTest, TheCancelButtonRefundsTheLastQueuedUnitOfItsKind) {
+    LoadBattle();
+    StartBattle();
+    Friendly().gold = 5000;
+    const int price = Unit::GetUnitData(Unit::Type::ARCHER)->GetCost(true);
+    BuildButton(2)->Press();
+    BuildButton(2)->Press();
+    Steps(1);
+    HudUnitButton* archer = UnitButton(2);
+    ASSERT_TRUE(archer->cancelButton->gameObject()->activeInHierarchy());
+    EXPECT_EQ(archer->queueCount->text, "2");
+    const int population = Friendly().population;
+    Silence();
+    archer->cancelButton->Press();
+    EXPECT_EQ(Friendly().gold, 5000 - price);
+    EXPECT_EQ(Friendly().population, population - Unit::GetUnitData(Unit::Type::ARCHER)->population);
+    EXPECT_EQ(Friendly().numberOfUnitsInBuildQueues[Unit::Type::ARCHER], 1);
+    const std::vector<Played> played = Playing();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].group, "UnitBuild-Cancel");
+    EXPECT_FLOAT_EQ(played[0].volume, 1.0f);
+    EXPECT_EQ(played[0].priority, 1);
+    EXPECT_EQ(played[0].mixer, "UI");
+    Steps(1);
+    EXPECT_EQ(archer->queueCount->text, "1");
+
+    // With nothing of its kind left in the queue, a press refunds nothing.
+    archer->cancelButton->Press();
+    Steps(1);
+    ASSERT_EQ(Friendly().numberOfUnitsInBuildQueues[Unit::Type::ARCHER], 0);
+    const int gold = Friendly().gold;
+    archer->CancelButton();
+    EXPECT_EQ(Friendly().gold, gold);
+    EXPECT_FALSE(archer->queueCount->gameObject()->activeSelf());
+}
+
+TEST_F(HudTest, AStanceToggleMovesTheSideAndSoundsOnlyOnARealChange) {
+    LoadBattle();
+    StartBattle();
+    ASSERT_EQ(Friendly().stance, Team::Stance::DEFEND);
+    ASSERT_TRUE(TheHud().defendButton->isOn);
+    struct Case {
+        engine::Handle<engine::Toggle> Hud::*toggle;
+        Team::Stance stance;
+        const char* sound;
+    };
+    const Case cases[] = {{&Hud::attackButton, Team::Stance::ATTACK, "Attack"},
+                          {&Hud::garrisonButton, Team::Stance::GARRISON, "ManTheFort"},
+                          {&Hud::defendButton, Team::Stance::DEFEND, "Defend"},
+                          {&Hud::garrisonButton, Team::Stance::GARRISON, "ManTheFort"},
+                          {&Hud::attackButton, Team::Stance::ATTACK, "Attack"}};
+    for (const Case& c : cases) {
+        Silence();
+        engine::Toggle* toggle = (TheHud().*c.toggle).Get();
+        toggle->SetIsOn(true);
+        EXPECT_EQ(Friendly().stance, c.stance) << c.sound;
+        EXPECT_FLOAT_EQ(Friendly().timeOfStanceChange, engine::Time::time()) << c.sound;
+        const std::vector<Played> played = Playing();
+        ASSERT_EQ(played.size(), 1u) << c.sound;
+        EXPECT_EQ(played[0].group, c.sound);
+        EXPECT_FLOAT_EQ(played[0].volume, 1.0f);
+        EXPECT_EQ(played[0].priority, 0);
+        EXPECT_EQ(played[0].mixer, "UI");
+        for (auto other : {&Hud::attackButton, &Hud::defendButton, &Hud::garrisonButton})
+            EXPECT_EQ((TheHud().*other)->isOn, other == c.toggle) << c.sound;
+    }
+
+    // The stance already held: no change, no sound.
+    Silence();
+    TheHud().Attack(true);
+    EXPECT_TRUE(PlayingGroups().empty());
+    // A toggle that is off does nothing, whatever it is told.
+    TheHud().Defend(true);
+    EXPECT_EQ(Friendly().stance, Team::Stance::ATTACK);
+    EXPECT_TRUE(PlayingGroups().empty());
+}
+
+TEST_F(HudTest, GarrisoningFromTheToggleSendsTheArmyBehindTheWallButTheGiants) {
+    LoadBattle();
+    StartBattle();
+    Steps(5);
+    TheHud().garrisonButton->SetIsOn(true);
+    ASSERT_EQ(Friendly().stance, Team::Stance::GARRISON);
+    int giants = 0, others = 0;
+    for (Unit* u : Soldiers(Friendly())) {
+        if (u->formationGroup == Formation::Group::GIANTS) {
+            EXPECT_FALSE(u->isGarrisoned) << u->gameObject()->name();
+            ++giants;
+        } else {
+            EXPECT_TRUE(u->isGarrisoned) << u->gameObject()->name();
+            ++others;
+        }
+    }
+    EXPECT_GT(giants, 0);
+    EXPECT_GT(others, 0);
+}
+
+// Every text of the HUD, its screens included, fits its box in both languages, with the widest
+// numbers a battle shows.
+TEST_F(HudTest, EveryTextFitsItsBoxInEnglishAndChinese) {
+    LoadBattle();
+    StartBattle();
+    Friendly().gold = 99999;
+    Friendly().population = Game::POPULATION_LIMIT;
+    Steps(1);
+    auto path = [](const engine::GameObject* o) {
+        std::string out = o->name();
+        for (engine::Transform* t = o->transform()->parent(); t; t = t->parent())
+            out = t->gameObject()->name() + "/" + out;
+        return out;
+    };
+    for (const char* language : {"English", "Chinese (Simplified)"}) {
+        ASSERT_TRUE(engine::Localization::SetCurrentLanguage(language));
+        engine::Localization::LocalizeAll();
+        int checked = 0;
+        for (engine::Text* text : TheHud().GetComponentsInChildren<engine::Text>(true)) {
+            if (text->text.empty()) continue;
+            // The counters of queued units show up to the whole army.
+            if (text->gameObject()->name() == "QueueCount") text->SetText("40");
+            auto* rect = dynamic_cast<engine::RectTransform*>(text->transform());
+            ASSERT_NE(rect, nullptr);
+            const engine::Rect box = rect->rect();
+            const std::string what =
+                std::string(language) + " " + path(text->gameObject()) + " \"" + text->text + "\"";
+            // Wrapped lines must stay inside the height; a single word or number must not wrap at
+            // all, as wrapping would cut it (Chinese may break between any two characters).
+            EXPECT_LE(text->preferredHeight(), box.height) << what;
+            const bool oneWord = std::all_of(text->text.begin(), text->text.end(), [](char c) {
+                return c != ' ' && static_cast<unsigned char>(c) < 0x80;
+            });
+            if (oneWord || text->horizontalOverflow == engine::HorizontalWrapMode::OVERFLOW) {
+                EXPECT_LE(text->preferredWidth(), box.width) << what;
+            }
+            ++checked;
+        }
+        EXPECT_GT(checked, 20) << "the HUD's texts were found";
+
+        // The level's tips, shown one at a time in the message box.
+        ASSERT_TRUE(game->tutorialMessage);
+        engine::Text* tip = game->tutorialMessage->GetComponentInChildren<engine::Text>(true);
+        ASSERT_NE(tip, nullptr);
+        const engine::Rect box = dynamic_cast<engine::RectTransform*>(tip->transform())->rect();
+        for (const char* term : {"tip_attack", "tip_defend", "tip_reinforcements", "tip_poison"}) {
+            tip->SetText(engine::Localization::GetTranslation(term));
+            EXPECT_FALSE(tip->text.empty()) << language << " " << term;
+            EXPECT_LE(tip->preferredHeight(), box.height) << language << " " << term;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- tutorial arrow

@@ -31,14 +31,15 @@ TEST(MenuMusicScenesTest, TheEightMenuScenesKeepItAndNoOtherDoes) {
 }
 
 TEST_F(MenuMusicTest, LivesThroughAMenuSceneAndEndsAtTheFirstOther) {
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu"));
+    // "Shop" is a menu scene without a music object of its own.
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Shop"));
     auto music = MakeMusic("MenuMusic", "Sounds/Music_Menu_1");
     Step(1);
     ASSERT_EQ(MenuMusic::instance->gameObject(), music.Get());
-    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("MainMenu"));
+    ASSERT_TRUE(engine::SceneManager::LoadSceneNow("Shop"));
     Step(1);
     EXPECT_TRUE(music) << "kept across a menu scene";
-    EXPECT_TRUE(log->Contains("Menu music should stop?: MainMenu"));
+    EXPECT_TRUE(log->Contains("Menu music should stop?: Shop"));
     ASSERT_TRUE(engine::SceneManager::LoadSceneNow("EngineDemo"));
     Step(1);
     EXPECT_TRUE(log->Contains("Menu music should stop?: EngineDemo"));

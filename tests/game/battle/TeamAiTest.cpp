@@ -230,6 +230,65 @@ TEST_F(TeamAiTest, ASecondGarrisonWithinSixSecondsIsRefused) {
     EXPECT_TRUE(Ai().ShouldGarrison());
 }
 
+TEST_F(TeamAiTest, AttackAndDefendFollowTheMilitaryPopulationTarget) {
+    // The target is 10; not under fire, no giants, a standard level.
+    struct Case {
+        int own, other;
+        bool attack, defend;
+    };
+    const Case cases[] = {
+        {10, 12, true, false},  // at the target and the ratio 0.83 above 0.8
+        {10, 0, true, false},   // nobody to fight counts as an even ratio of 1
+        {10, 13, false, true},  // ratio 0.77: too weak to attack, weak enough to pull back
+        {9, 1, false, false},   // below the target, but above 0.6 of it
+        {6, 1, false, false},   // 0.6 x 10 is not above 6
+        {5, 1, false, true},    // below 0.6 of the target
+    };
+    for (const Case& c : cases) {
+        enemy->militaryPopulation = c.own;
+        friendly->militaryPopulation = c.other;
+        EXPECT_EQ(Ai().ShouldAttack(), c.attack) << c.own << " against " << c.other;
+        EXPECT_EQ(Ai().ShouldDefend(), c.defend) << c.own << " against " << c.other;
+    }
+
+    // The stance machine: out to attack once the army is big enough, back when it has shrunk.
+    enemy->militaryPopulation = 9;
+    friendly->militaryPopulation = 4;
+    Ai().Update();
+    EXPECT_EQ(enemy->stance, Team::Stance::DEFEND);
+    enemy->militaryPopulation = 10;
+    Ai().Update();
+    EXPECT_EQ(enemy->stance, Team::Stance::ATTACK);
+    enemy->militaryPopulation = 7;
+    Ai().Update();
+    EXPECT_EQ(enemy->stance, Team::Stance::ATTACK) << "between 0.6 of the target and the target it holds on";
+    enemy->militaryPopulation = 5;
+    Ai().Update();
+    EXPECT_EQ(enemy->stance, Team::Stance::DEFEND);
+}
+
+TEST_F(TeamAiTest, AGarrisonEndsWhenTheEnemyFallsBackOrTheSidesAreEven) {
+    Unit* front = Place(*friendly, Unit::Type::ZAZUVEVERO, 40.0f);  // 8 from the enemy wall
+    friendly->mostForwardUnit = front;
+    friendly->militaryPopulation = 6;
+    enemy->militaryPopulation = 4;  // balance -2
+    ASSERT_TRUE(enemy->Garrison());
+    EXPECT_FALSE(Ai().ShouldUnGarrison());
+    Ai().Update();
+    EXPECT_EQ(enemy->stance, Team::Stance::GARRISON);
+
+    enemy->militaryPopulation = 6;  // balance 0
+    EXPECT_TRUE(Ai().ShouldUnGarrison());
+    enemy->militaryPopulation = 4;
+    front->transform()->SetPosition({27.9f, Game::MIDDLE_LINE, 0.0f});  // 20.1 from the wall
+    EXPECT_TRUE(Ai().ShouldUnGarrison());
+    front->transform()->SetPosition({28.1f, Game::MIDDLE_LINE, 0.0f});
+    EXPECT_FALSE(Ai().ShouldUnGarrison());
+    enemy->militaryPopulation = 0;  // an empty army comes out only for a far enemy
+    friendly->militaryPopulation = 0;
+    EXPECT_FALSE(Ai().ShouldUnGarrison());
+}
+
 TEST_F(TeamAiTest, OutsideStandardLevelsTheAiDoesNothing) {
     level->levelType = Level::LEVEL_TYPE::ARENA;
     level->goldDistrubtionType = Level::GOLD_DISTRIBUTION_TYPE::NONE;

@@ -25,7 +25,8 @@ TEST_F(UnitAnimationTest, PlayAnimationRestartsOnlyOnANewNameOrTimeScale) {
 }
 
 TEST_F(UnitAnimationTest, AttackQueryThresholds) {
-    Unit* u = Soldier(Friendly(), 0.0f);
+    // The miner keeps the base attack rules (the swordsman has its own).
+    Unit* u = Spawn(Unit::Type::MINER, Friendly(), {0.0f, ROW_Y, 0.0f});
     TrackEntry* e = u->PlayAnimation("Attack1", false, 1.0f, 0, false);
     ASSERT_NE(e, nullptr);
     const float end = e->GetAnimationEnd();
@@ -58,11 +59,11 @@ TEST_F(UnitAnimationTest, IdleCountsAfterItsEndOnlyWhenLooping) {
 }
 
 TEST_F(UnitAnimationTest, PressingAttackLateInTheAttackQueuesTheSameOne) {
-    Unit* u = Soldier(Friendly(), 0.0f);
+    Unit* u = Spawn(Unit::Type::MINER, Friendly(), {0.0f, ROW_Y, 0.0f});
     u->attackAnimations = {"Attack1"};
     Control(u);
     u->Attack();
-    TrackEntry* e = u->GetCurrentEntry(0);
+    TrackEntry* e = u->GetAnimationState()->GetCurrent(0);
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->GetAnimation().GetName(), "Attack1");
     e->SetTrackTime(0.9f * e->GetAnimationEnd());
@@ -129,7 +130,7 @@ TEST_F(UnitAnimationTest, ABlockWhileRunningPutsTheArmsOnTrackOneThenThePose) {
         TrackEntry* legs = u->PlayAnimation("Run", true, 1.0f, 0, false);
         legs->SetTrackTime(0.3f);
         u->Block();
-        TrackEntry* arms = u->GetCurrentEntry(1);
+        const TrackEntry* arms = u->GetCurrentEntry(1);
         ASSERT_NE(arms, nullptr);
         EXPECT_EQ(arms->GetAnimation().GetName(), "RunWithOnlyArms");
         EXPECT_FLOAT_EQ(arms->GetAnimationTime(), 0.3f);
