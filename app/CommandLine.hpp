@@ -14,10 +14,10 @@ constexpr int MAX_RUN_FRAMES = 60'000'000;
 
 struct CommandLine {
     engine::EngineOptions options;
-    std::string scene;           // empty: the content's first scene
-    std::optional<int> frames;   // stop after this many frames
+    std::string scene;              // empty: the content's first scene
+    std::optional<int> frames;      // stop after this many frames
     std::optional<double> seconds;  // or after this much time
-    std::string screenshot;      // PNG written after the last frame (headless)
+    std::string screenshot;         // PNG written after the last frame (headless)
     std::string dataDirFlag;
     bool help = false;
     // Options the linked libraries add (ProgramHooks), with their values, in command-line order.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "CommandLine.hpp"
 #include "engine/content/ContentFile.hpp"
 #include "engine/content/SceneManager.hpp"
@@ -20,7 +21,6 @@
 #include "engine/data/DataDirectory.hpp"
 #include "engine/data/Json.hpp"
 #include "engine/render/RenderSystem.hpp"
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
     for (const auto& [option, value] : cl.extraOptions)
         if (scene.empty() && !option->impliesScene.empty()) scene = option->impliesScene;
     if (scene.empty()) scene = FirstScene(cl.options.contentDir);
-    if (scene.empty()) return Fail("no --scene given and no first scene in " + cl.options.contentDir +
-                                   "/Settings/Startup.json");
+    if (scene.empty())
+        return Fail("no --scene given and no first scene in " + cl.options.contentDir +
+                    "/Settings/Startup.json");
 
     // Before the engine starts: SDL leaves signals alone that already have a handler.
     engine::Application::QuitOnTerminationSignals();

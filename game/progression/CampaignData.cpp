@@ -7,6 +7,7 @@
 #include "engine/core/StaticReset.hpp"
 #include "engine/data/PlayerPrefs.hpp"
 #include "engine/i18n/Localization.hpp"
+#include "game/frontend/MapTrail.hpp"
 #include "game/progression/SavedRecord.hpp"
 #include "game/progression/StoreCalls.hpp"
 #include "game/services/TamseyManager.hpp"
@@ -99,7 +100,8 @@ void CampaignData::Reflect(engine::Reflector<CampaignData>& r) {
 // ---------------------------------------------------------------- slots
 
 void CampaignData::SetSaveSlot(int saveSlot) {
-    // The campaign map's trail starts over here when the slot changes, once the map exists.
+    // The campaign map's trail starts over when the slot changes.
+    if (saveSlot != saveSlotIndex) MapTrail::Reset();
     saveSlotIndex = saveSlot;
 }
 

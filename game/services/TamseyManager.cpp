@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/progression/SoundSettingsData.hpp"
+#include "game/services/RateMenu.hpp"
 
 ENGINE_REGISTER(TamseyManager);
 
@@ -88,6 +89,7 @@ void TamseyManager::Start() {
 
 void TamseyManager::Update() {
     if (isDuplicate || !engine::Input::GetKeyDown(engine::KeyCode::ESCAPE)) return;
+    if (RateMenu::TookBackKeyThisFrame()) return;  // one screen per back-key press
     Pelto::PayManager* pay = Pelto::PayManager::Instance();
     if (pay->IsSupportExit())
         pay->OpenExitGame();

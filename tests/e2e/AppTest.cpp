@@ -15,8 +15,8 @@ using testsupport::VornhalBinary;
 
 TEST(AppTest, HeadlessRunOfAContentSceneExitsCleanlyAfterTheRequestedFrames) {
     testsupport::TempDir data;
-    auto r = RunProcess(VornhalBinary(),
-                        {"--headless", "--scene", "CoreDemo", "--frames", "120", "--data-dir", data.path().string()});
+    auto r = RunProcess(VornhalBinary(), {"--headless", "--scene", "CoreDemo", "--frames", "120",
+                                          "--data-dir", data.path().string()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Scene loaded: CoreDemo"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Frames run: 120\n"), std::string::npos) << r.output;
@@ -25,8 +25,8 @@ TEST(AppTest, HeadlessRunOfAContentSceneExitsCleanlyAfterTheRequestedFrames) {
 
 TEST(AppTest, SecondsCountGameTimeInHeadlessFrames) {
     testsupport::TempDir data;
-    auto r = RunProcess(VornhalBinary(),
-                        {"--headless", "--scene", "CoreDemo", "--seconds", "0.5", "--data-dir", data.path().string()});
+    auto r = RunProcess(VornhalBinary(), {"--headless", "--scene", "CoreDemo", "--seconds", "0.5",
+                                          "--data-dir", data.path().string()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("Frames run: 30"), std::string::npos) << r.output;
 }
@@ -128,6 +128,7 @@ TEST(AppTest, AFlagAfterDataDirIsRefusedAndMakesNoFolder) {
 TEST(AppTest, HelpListsTheFlags) {
     auto r = RunProcess(VornhalBinary(), {"--help"});
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* flag : {"--headless", "--data-dir", "--scene", "--frames", "--seconds", "--seed", "--screenshot"})
+    for (const char* flag :
+         {"--headless", "--data-dir", "--scene", "--frames", "--seconds", "--seed", "--screenshot"})
         EXPECT_NE(r.output.find(flag), std::string::npos) << flag;
 }

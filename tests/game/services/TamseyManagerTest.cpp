@@ -244,6 +244,8 @@ TEST_F(TamseyManagerTest, AutomaticInterstitialPeriodFromTheConfiguration) {
     const std::vector<float> at = {31.5f, 32.5f, 60.5f, 62.5f, 92.5f, 120.5f};
     const Case cases[] = {
         {"ThirtyAtTwoSeconds", "30", "0", at, {0, 1, 1, 2, 3, 3}},
+        // The answer registers the timer again: it replaces the one of the start, none at 60.
+        {"SixtyAtTwoSeconds", "60", "0", at, {0, 0, 0, 1, 1, 1}},
         {"Empty", "", "0", at, {0, 0, 1, 1, 1, 2}},
         {"NotANumber", "abc", "0", at, {0, 0, 1, 1, 1, 2}},
         {"Zero", "0", "0", at, {0, 0, 1, 1, 1, 2}},
@@ -268,10 +270,11 @@ TEST_F(TamseyManagerTest, AutomaticInterstitialPeriodFromTheConfiguration) {
             now = c.times[i];
             EXPECT_EQ(Ticks(), c.ticksAt[i]) << "at " << now << " s";
         }
-        const bool keeps = std::string(c.name) != "ThirtyAtTwoSeconds" &&
-                           std::string(c.name) != "NotUsable" && std::string(c.name) != "Empty";
+        const std::string name = c.name;
+        const bool keeps = name != "ThirtyAtTwoSeconds" && name != "SixtyAtTwoSeconds" &&
+                           name != "NotUsable" && name != "Empty";
         EXPECT_EQ(log->Contains(engine::LogLevel::Warning, "keeping 60"), keeps);
-        EXPECT_EQ(Bridge().cpTime, std::string(c.name) == "ThirtyAtTwoSeconds" ? 30 : 60);
+        EXPECT_EQ(Bridge().cpTime, name == "ThirtyAtTwoSeconds" ? 30 : 60);
     }
 }
 
