@@ -574,8 +574,15 @@ void PhysicsWorld::FindTriggerOverlaps() {
             if (body->GetType() == b2_staticBody && otherBody->GetType() == b2_staticBody) continue;
             ColliderRecord* other = RecordOf(f);
             if (!Reportable(other)) continue;
+            // Two triggers meet from both sides: only the one with the lower id tests the pair.
+            if (f->IsSensor() && other->id < c.id) continue;
             TriggerContacts::Key key = std::minmax(c.id, other->id);
             if (now.count(key)) continue;
+            // The tree answers with enlarged boxes: the exact boxes turn most neighbours away
+            // before the shape test.
+            b2AABB otherBox;
+            f->GetShape()->ComputeAABB(&otherBox, otherBody->GetTransform(), 0);
+            if (!b2TestOverlap(box, otherBox)) continue;
             if (!ShapesOverlap(c.fixture->GetShape(), body->GetTransform(), f->GetShape(),
                                otherBody->GetTransform()))
                 continue;
