@@ -60,7 +60,8 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
     SetUp(0);
     auto* prototype = engine::GameObject::Create("Prototype");
     prototype->AddComponent<Spinner>();
-    for (int i = 0; i < 3; ++i) engine::GameObject::Create("Child")->transform()->SetParent(prototype->transform());
+    for (int i = 0; i < 3; ++i)
+        engine::GameObject::Create("Child")->transform()->SetParent(prototype->transform());
     for (auto _ : state) {
         auto* go = engine::GameObject::Create("Copy");
         go->AddComponent<Spinner>();

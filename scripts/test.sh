@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (Debug, AddressSanitizer and UndefinedBehaviorSanitizer, warnings as
-# errors) and runs every test with CTest. Installs what it needs first. Arguments go to
-# ctest, for example: scripts/test.sh -L content
+# errors), runs every test with CTest, then checks the C++ formatting. Installs what it needs
+# first. Arguments go to ctest, for example: scripts/test.sh -L content
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,4 +21,9 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 unset DISPLAY WAYLAND_DISPLAY || true
 
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 600 "$@"
+status=0
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$JOBS" --timeout 600 "$@" || status=$?
+
+# Formatting is checked after the tests so that a stray space never hides a test result.
+scripts/check-format.sh || status=$?
+exit "$status"

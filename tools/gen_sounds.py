@@ -534,6 +534,12 @@ NOTES = {
     "ArrowImpact": "an arrow hits the ground", "Defend": "stance: defend", "Attack": "stance: attack",
     "ManTheFort": "stance: garrison", "Stun": "the caster's stun blast", "SummonMinion": "the caster summons",
     "SpawnMinion": "a minion appears",
+    "ArmoryUpgrade": "an armory upgrade is bought", "ArmoryUpgradeMax": "the last upgrade of a line is bought",
+    "GemsCreate": "gems burst out on a reward screen", "GemsDestroy": "the flying gems reach the counter",
+    "GemDestroy": "one gem or item lands on its counter", "Get_a_Star": "a star is awarded",
+    "Star_Lands": "a star lands in its slot", "Star_Chest_Full": "the star chest fills",
+    "Open_Chest_key_turn": "a chest's lock turns", "pop_sparkle": "a loot box pops open",
+    "BUTTON_Spring_Press_mono": "a springy reward button",
 }
 
 
@@ -605,6 +611,19 @@ def recipes():
         "SummonMinion_1": (r, 361, lambda g: shimmer(g, r, 0.7, 300, 1200, 9)),
         "SpawnMinion_1": (r, 371, lambda g: shimmer(g, r, 0.4, 700, 1800, 5)),
         "Music_Battle_1": (MUSIC_RATE, 401, lambda g: battle_loop(g, MUSIC_RATE)),
+        # the menus and reward screens
+        "ArmoryUpgrade_1": (r, 501, lambda g: tones(g, r, ["C5", "G5"], 0.07, 0.16, "triangle")),
+        "ArmoryUpgradeMax_1": (r, 511, lambda g: tones(g, r, ["C5", "E5", "G5", "C6"], 0.07, 0.22, "triangle")),
+        "GemsCreate_1": (r, 521, lambda g: shimmer(g, r, 0.5, 1200, 3200, 8)),
+        "GemsDestroy_1": (r, 531, lambda g: jingle(g, r, 5, 0.35)),
+        "GemDestroy_1": (r, 541, lambda g: tones(g, r, ["A6"], 0.0, 0.07, "sine", 0.8, 0.5)),
+        "GemDestroy_2": (r, 542, lambda g: tones(g, r, ["B6"], 0.0, 0.07, "sine", 0.8, 0.5)),
+        "Get_a_Star_1": (r, 551, lambda g: tones(g, r, ["E5", "G5", "B5", "E6"], 0.06, 0.25)),
+        "Star_Lands_1": (r, 561, lambda g: thud(g, r, 300, 140, 0.18, 1200, 0.8, 0.03)),
+        "Star_Chest_Full_1": (r, 571, lambda g: horn(g, r, ["G4", "C5", "E5", "G5"], 0.12, 0.3)),
+        "Open_Chest_key_turn_1": (r, 581, lambda g: click(g, r, 900, 0.6, 0.012, 0.09)),
+        "pop_sparkle_1": (r, 591, lambda g: shimmer(g, r, 0.6, 900, 2800, 10)),
+        "BUTTON_Spring_Press_mono_1": (r, 601, lambda g: twang(g, r, 330)),
     }
 
 

@@ -139,6 +139,29 @@ def sky(rng):
     return s
 
 
+def sunset_sky():
+    # Two skies stacked: the day at the top, the same sky at sunset below. The sunset decor slides
+    # the texture's view from the upper half to the lower one, through 0.2 .. 0.7 of the width.
+    s = Svg(2400, 2400)
+    s.bands(0, 0, 2400, 1200, [(0, "#7fb6e6"), (0.55, "#bcdcf0"), (1, "#f3e3bf")], 40)
+    s.bands(0, 1200, 2400, 1200, [(0, "#3b3f7a"), (0.45, "#d9745a"), (0.8, "#f5b35e"), (1, "#fbe0a0")], 40)
+    s.circle(1080, 330, 90, "#fff4c8", opacity=0.35)
+    s.circle(1080, 330, 56, "#fff7da")
+    s.circle(1080, 2050, 130, "#ffd27a", opacity=0.45)
+    s.circle(1080, 2050, 84, "#ffe9b0")
+    return s
+
+
+def banner():
+    # A pennant on a pole, its pivot at the pole's foot so that a sway turns it about the ground.
+    s = Svg(80, 200)
+    s.rect(8, 10, 8, 188, "#6b4a2b", stroke=OUTLINE, sw=2)
+    s.circle(12, 10, 7, "#f2c14e", stroke=OUTLINE, sw=2)
+    s.poly([(16, 20), (76, 38), (16, 58)], "#3f7fc4", stroke=OUTLINE, sw=2)
+    s.poly([(16, 58), (60, 72), (16, 86)], "#f2c14e", stroke=OUTLINE, sw=2)
+    return s
+
+
 def hills(rng):
     w, h = 4400, 120  # 40 pixels per unit: 110 x 3 units, far off, so everything on it is small
     s = Svg(w, h)
@@ -252,6 +275,71 @@ def mine(rng):
     for x, y in ((96, 58), (170, 64), (126, 98)):
         gs_star = gs.star_points(x, -y, 7, 2.5)
         s.poly([(px, -py) for px, py in gs_star], "#fff6c9")
+    return s
+
+
+def barricade(rng):
+    """Rubble heaped across the field: stones, a broken beam and a plank, on a shadow."""
+    s = Svg(220, 160)
+    s.poly([(2, 158), (218, 158), (204, 140), (16, 140)], "#4e4a44", opacity=0.4)
+    s.poly([(30, 40), (190, 70), (186, 86), (26, 56)], gs.DARK_WOOD["main"], stroke=OUTLINE)
+    s.line([(40, 48), (178, 74)], gs.DARK_WOOD["light"], 2)
+    stones = []
+    for i in range(11):
+        x = 24 + i * 17 + rng.uniform(-5, 5)
+        y = 130 + rng.uniform(-8, 8) - 30 * math.sin(math.pi * (i + 0.5) / 11)
+        stones.append((x, y, rng.uniform(17, 25)))
+    for x, y, r in sorted(stones, key=lambda t: t[1]):
+        pts = [(x + r * math.cos(a), y + r * 0.78 * math.sin(a))
+               for a in [k * math.pi / 3.5 + rng.uniform(-0.2, 0.2) for k in range(7)]]
+        s.poly(pts, "#a39d92", stroke=OUTLINE, sw=2.6)
+        s.poly([(x - r * 0.5, y - r * 0.35), (x + r * 0.1, y - r * 0.62), (x + r * 0.35, y - r * 0.2)], "#c9c4b9")
+    s.poly([(120, 30), (134, 24), (166, 118), (152, 124)], gs.WOOD["main"], stroke=OUTLINE)
+    s.line([(128, 34), (156, 112)], gs.WOOD["light"], 2)
+    return s
+
+
+def crown(level):
+    """The statue's crown for income upgrade level 1 to 3: bronze, steel, then gold with gems."""
+    metal = gs.metal(("bronze", "steel", "gold")[level - 1])
+    s = Svg(64, 48)
+    points = (3, 4, 5)[level - 1]
+    top = [(6, 40)]
+    for k in range(points):
+        x0 = 6 + 52 * k / points
+        x1 = 6 + 52 * (k + 0.5) / points
+        top += [(x0, 18 if k else 40), (x1, 6)]
+    top += [(58, 18), (58, 40)]
+    s.poly(top, metal["main"], stroke=OUTLINE, sw=2.6)
+    s.rect(6, 32, 52, 9, metal["shade"], stroke=OUTLINE, sw=2)
+    s.line([(10, 34), (54, 34)], metal["light"], 1.6)
+    if level == 3:
+        for x, colour in ((18, "#c0304a"), (32, "#3a7fd0"), (46, "#c0304a")):
+            s.circle(x, 36.5, 3.2, colour, stroke=OUTLINE, sw=1.2)
+    return s
+
+
+def sash(colour):
+    """A ribbon worn across the statue's chest, for a skin theme."""
+    s = Svg(90, 130)
+    s.poly([(8, 6), (30, 2), (84, 112), (62, 122)], colour["main"], stroke=OUTLINE, sw=2.6)
+    s.poly([(12, 8), (22, 6), (70, 108), (64, 112)], colour["light"])
+    s.poly([(56, 110), (72, 128), (78, 114), (88, 126), (84, 104)], colour["shade"], stroke=OUTLINE, sw=2)
+    return s
+
+
+def archer_walk():
+    """Planks behind the wall where the castle archers stand, leaning with the field's depth."""
+    s = Svg(240, 250)
+    # 100 px a unit: the field is 2.5 deep and leans 1 unit towards the enemy over that depth.
+    planks = 10
+    for i in range(planks):
+        y0, y1 = 250 - i * 25, 250 - (i + 1) * 25
+        lean0, lean1 = 100 * i / planks, 100 * (i + 1) / planks
+        colour = gs.WOOD["main"] if i % 2 else gs.WOOD["light"]
+        s.poly([(10 + lean0, y0), (130 + lean0, y0), (130 + lean1, y1), (10 + lean1, y1)], colour)
+        s.line([(10 + lean1, y1), (130 + lean1, y1)], gs.WOOD["shade"], 1.6)
+    s.line([(10, 249), (110, 1), (230, 1), (130, 249), (10, 249)], OUTLINE, 2.4)
     return s
 
 
@@ -634,6 +722,14 @@ ITEM_BADGES = {
 }
 
 
+def projectile(name, slot, index, w, h, origin):
+    """A thrown or shot missile flying along +x, drawn with the unit's own attachment art; the
+    pivot sits at its point, where it strikes."""
+    s = Svg(w, h)
+    prop(s, name, slot, index, origin, h / 2, 1.0, 0)
+    return s
+
+
 def flame(s, cx, cy, h, colour, core):
     s.poly([(cx, cy - h), (cx + h * 0.34, cy - h * 0.35), (cx + h * 0.3, cy), (cx, cy + h * 0.18),
             (cx - h * 0.3, cy), (cx - h * 0.34, cy - h * 0.35)], colour, stroke=OUTLINE, sw=2)
@@ -731,6 +827,88 @@ def reward_entries():
                   "battle item icon: " + name))
     return e
 
+# --------------------------------------------------------------------------
+# Campaign map and armory
+
+def map_land():
+    r = random.Random(21)
+    s = Svg(1280, 720)
+    s.rect(0, 0, 1280, 720, "#6f9fc0")
+    s.bands(0, 0, 1280, 720, [(0, "#7fb0cf"), (1, "#5e8fb2")], 12)
+    coast = [(40, 120), (200, 60), (420, 90), (640, 40), (880, 80), (1100, 50), (1240, 130),
+             (1250, 380), (1220, 640), (980, 690), (700, 660), (420, 700), (160, 660), (60, 520), (30, 300)]
+    s.poly(coast, "#e6d3a0", stroke=OUTLINE, sw=4)
+    inner = [(x + (640 - x) * 0.04, y + (360 - y) * 0.05) for x, y in coast]
+    s.poly(inner, "#a9c77a")
+    # the road's places (scene "Map", in this image's pixels) stay clear of woods and hills
+    places = [(120, 560), (220, 470), (320, 565), (430, 490), (490, 385), (385, 285), (500, 210), (630, 265),
+              (710, 375), (830, 465), (955, 390), (1035, 280), (1160, 220)]
+
+    def clear(x, y, room):
+        return all((x - px) ** 2 + (y - py) ** 2 > room * room for px, py in places)
+
+    for _ in range(26):
+        x, y = r.uniform(140, 1140), r.uniform(140, 600)
+        if clear(x, y, 60):
+            s.poly([(x - 34, y + 16), (x, y - 22), (x + 34, y + 16)], "#8fb465")
+    for _ in range(40):
+        x, y = r.uniform(120, 1160), r.uniform(130, 620)
+        if clear(x, y, 40):
+            s.circle(x, y, 9, "#5f8a45", stroke="#3f5f2e", sw=2)
+    for x, y in ((1020, 560), (1100, 600), (1160, 545)):
+        s.poly([(x - 40, y + 30), (x, y - 40), (x + 40, y + 30)], "#b7a58a", stroke=OUTLINE, sw=3)
+        s.poly([(x - 12, y - 18), (x, y - 40), (x + 12, y - 18)], "#f4f1ea")
+    return s
+
+
+def map_dot():
+    s = Svg(24, 24)
+    s.circle(12, 12, 8, "#5a3a1e", stroke="#f3e2b8", sw=2)
+    return s
+
+
+def map_place():
+    s = Svg(64, 64)
+    s.circle(32, 34, 26, "#3a2a18", opacity=0.35)
+    s.circle(32, 30, 24, "#e8d6a8", stroke=OUTLINE, sw=3)
+    s.circle(32, 30, 14, "#c9a86b", stroke="#a98a52", sw=2)
+    return s
+
+
+def map_flag():
+    s = Svg(96, 128)
+    s.rect(18, 8, 8, 116, "#6b4a2a", rx=3, stroke=OUTLINE, sw=2)
+    s.poly([(26, 12), (90, 30), (26, 52)], "#c8342c", stroke=OUTLINE, sw=3)
+    s.poly([(26, 16), (70, 29), (26, 34)], "#e2584d")
+    s.circle(22, 8, 6, "#f2c14e", stroke=OUTLINE, sw=2)
+    return s
+
+
+def map_badge():
+    s = Svg(40, 40)
+    s.circle(20, 20, 17, "#d83a2e", stroke="#fff6dc", sw=3)
+    s.rect(17, 9, 6, 15, "#fff6dc", rx=3)
+    s.circle(20, 29, 3.2, "#fff6dc")
+    return s
+
+
+def armory_tick():
+    s = Svg(48, 48)
+    s.circle(24, 24, 21, "#3f8f4a", stroke=OUTLINE, sw=3)
+    s.line([(13, 25), (21, 33), (36, 15)], "#f4f1ea", 6)
+    return s
+
+
+def map_armory_entries():
+    return [
+        ("Map/Land", map_land, (1280, 720), 100, (0.5, 0.5), None, "the campaign map: land, hills, woods and sea"),
+        ("Map/Dot", map_dot, (24, 24), 100, (0.5, 0.5), None, "one dot of the army's trail"),
+        ("Map/Place", map_place, (64, 64), 100, (0.5, 0.5), None, "a place on the road (a level)"),
+        ("Map/Flag", map_flag, (96, 128), 100, (22 / 96, 0), None, "the flag on the next level; pivot at the pole's foot"),
+        ("Map/Badge", map_badge, (40, 40), 100, (0.5, 0.5), None, "reminder badge: something to spend"),
+        ("Armory/Tick", armory_tick, (48, 48), 100, (0.5, 0.5), None, "fully upgraded mark on an upgrade box"),
+    ]
+
 
 def catalogue_entries():
     """(path, builder, (width, height) in pixels, pixels per unit, pivot, border, note)."""
@@ -738,6 +916,10 @@ def catalogue_entries():
     e = [
         ("Field/Sky", lambda: sky(rng(1)), (2400, 1200), 100, (0.5, 0.5), None,
          "daylight sky with far hills; follows the camera (layer Background)"),
+        ("Field/SunsetSky", sunset_sky, (2400, 2400), 100, (0.5, 0.5), None,
+         "day sky above, sunset sky below; the sunset decor slides its view from one to the other"),
+        ("Field/Banner", banner, (80, 200), 100, (0.15, 0), None,
+         "pennant on a pole for the hills; its pivot at the pole's foot"),
         ("Field/Hills", lambda: hills(rng(2)), (4400, 120), 40, (0.5, 0), None,
          "middleground hills, trees and farms along the whole field; its bottom edge at the horizon"),
         ("Field/Ground", lambda: ground(rng(3)), (4400, 200), 40, (0.5, 1), None,
@@ -752,6 +934,15 @@ def catalogue_entries():
         ("Structures/Wall", wall, (150, 330), 100, (0.5, 0), None, "palisade on a stone footing"),
         ("Structures/Mine", lambda: mine(rng(4)), (240, 150), 100, (0.5, 0), None,
          "gold heap; scale it down as it empties"),
+        ("Structures/Barricade", lambda: barricade(rng(6)), (220, 160), 100, (0.5, 0), None,
+         "rubble barricade across the middle of the field"),
+        ("Structures/Crown1", lambda: crown(1), (64, 48), 100, (0.5, 0), None, "statue crown, income level 1"),
+        ("Structures/Crown2", lambda: crown(2), (64, 48), 100, (0.5, 0), None, "statue crown, income level 2"),
+        ("Structures/Crown3", lambda: crown(3), (64, 48), 100, (0.5, 0), None, "statue crown, income level 3"),
+        ("Structures/SashGold", lambda: sash(gs.metal("gold")), (90, 130), 100, (0.5, 0.5), None,
+         "statue sash of the \"gold\" skin theme"),
+        ("Structures/ArcherWalk", archer_walk, (240, 250), 100, (170 / 240, 1), None,
+         "planks behind the wall where the castle archers stand; pivot at the middle of its top edge"),
         ("Markers/Star", lambda: star(gs.metal("gold")), (64, 64), 100, (0.5, 0.5), None,
          "selection star of the player's unit"),
         ("Markers/StarEnemy", lambda: star(gs.STAR_COLOURS["StarEnemy"]), (64, 64), 100, (0.5, 0.5), None,
@@ -775,6 +966,10 @@ def catalogue_entries():
         ("Effects/Shockwave", shockwave, (128, 128), 100, (0.5, 0.5), None, "ring of the stun blast"),
         ("Effects/Coin", coin, (32, 32), 100, (0.5, 0.5), None, "gold coin particle (drop-off, mine)"),
         ("Effects/Glow", glow, (64, 64), 100, (0.5, 0.5), None, "soft light particle (spawn, summon)"),
+        ("Effects/Arrow", lambda: projectile("Archer", "Arrow1", 0, 72, 16, 19), (72, 16), 100, (70 / 72, 0.5),
+         None, "an arrow in flight, pointing right; pivot at its head"),
+        ("Effects/Spear", lambda: projectile("Revorazo", "weapon", 0, 160, 28, 46), (160, 28), 100, (154 / 160, 0.5),
+         None, "a thrown spear in flight, pointing right; pivot at its point"),
         ("Ui/Panel", panel, (96, 96), 100, (0.5, 0.5), {"left": 24, "right": 24, "top": 24, "bottom": 24},
          "9-slice battle panel"),
         ("Ui/Button", lambda: button("#e8d6a8", "#a98a52", "#fff6dc"), (96, 64), 100, (0.5, 0.5),
@@ -795,6 +990,7 @@ def catalogue_entries():
         e.append(("Portraits/" + name, (lambda n: lambda: portrait(n))(name), (128, 128), 100, (0.5, 0.5), None,
                   "build button portrait"))
     e.extend(reward_entries())
+    e.extend(map_armory_entries())
     return e
 
 

@@ -20,7 +20,8 @@ inline std::atomic<long> allocationCount{0};
 
 namespace detail {
 inline void* CountedAllocate(std::size_t size) noexcept {
-    if (countingAllocations.load(std::memory_order_relaxed)) allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (countingAllocations.load(std::memory_order_relaxed))
+        allocationCount.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 }  // namespace detail

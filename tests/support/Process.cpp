@@ -13,7 +13,8 @@ extern char** environ;
 
 namespace testsupport {
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args, int timeoutSeconds) {
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                         int timeoutSeconds) {
     ProcessResult result;
     int fds[2];
     if (pipe(fds) != 0) return result;

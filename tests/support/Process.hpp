@@ -7,7 +7,7 @@
 namespace testsupport {
 
 struct ProcessResult {
-    int exitCode = -1;  // -1 when it did not exit normally
+    int exitCode = -1;   // -1 when it did not exit normally
     std::string output;  // stdout and stderr together, in order
 };
 

@@ -1,8 +1,8 @@
 #include "tests/support/TestSupport.hpp"
 
+#include <unistd.h>
 #include <atomic>
 #include <random>
-#include <unistd.h>
 
 namespace testsupport {
 
