@@ -16,27 +16,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/TlsTestHelpers.hpp"
+
 namespace testsupport {
 namespace {
-
-constexpr const char* OPENSSL = "/usr/bin/openssl";
-
-// Runs `args` (looked up on the PATH) with stdin from /dev/null, stdout to `stdoutFd` (or /dev/null)
-// and stderr to /dev/null.
-pid_t Spawn(const std::vector<std::string>& args, int stdoutFd) {
-    // Everything the child needs is made before the fork: only plain system calls happen after it.
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child != 0) return child;
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(stdoutFd >= 0 ? stdoutFd : null, 1);
-    dup2(null, 2);
-    execvp(argv[0], argv.data());
-    _exit(127);
-}
 
 std::string ScriptPath() { return std::string(VORNHAL_SOURCE_DIR) + "/tests/support/https_reply_server.py"; }
 
@@ -55,10 +38,6 @@ const std::string* HttpsReplyServer::Request::Header(std::string_view name) cons
 }
 
 HttpsReplyServer::HttpsReplyServer() {
-    if (access(OPENSSL, X_OK) != 0) {
-        problem = "the openssl tool is not installed";
-        return;
-    }
     char pattern[] = "/tmp/vornhal-https-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         problem = "could not make a temporary directory";
@@ -66,7 +45,7 @@ HttpsReplyServer::HttpsReplyServer() {
     }
     directory = pattern;
     WriteReplies();
-    if (MakeCertificate()) Launch();
+    if (MakeSelfSignedCertificate(directory, problem)) Launch();
 }
 
 HttpsReplyServer::~HttpsReplyServer() {
@@ -82,48 +61,22 @@ HttpsReplyServer::~HttpsReplyServer() {
 
 std::string HttpsReplyServer::BaseUrl() const { return "https://127.0.0.1:" + std::to_string(port); }
 
-bool HttpsReplyServer::MakeCertificate() {
-    const pid_t child =
-        Spawn({OPENSSL, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-               "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-days", "1", "-keyout",
-               directory + "/key.pem", "-out", directory + "/cert.pem"},
-              -1);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        problem = "openssl could not make a certificate";
-        return false;
-    }
-    return true;
-}
-
 bool HttpsReplyServer::Launch() {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         problem = "pipe failed";
         return false;
     }
-    pid = Spawn({"python3", ScriptPath(), CertificatePath(), directory + "/key.pem",
-                 directory + "/replies.json", directory + "/requests.jsonl"},
-                out[1]);
+    pid = SpawnQuiet({"python3", ScriptPath(), CertificatePath(), directory + "/key.pem",
+                      directory + "/replies.json", directory + "/requests.jsonl"},
+                     out[1]);
     close(out[1]);
     if (pid < 0) {
         close(out[0]);
         problem = "could not start python3";
         return false;
     }
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (port == 0 && std::chrono::steady_clock::now() < deadline) {
-        pollfd fd{out[0], POLLIN, 0};
-        if (poll(&fd, 1, 100) <= 0) continue;
-        char buffer[256];
-        const ssize_t got = read(out[0], buffer, sizeof buffer);
-        if (got <= 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
-        const auto at = text.find("PORT ");
-        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
-            port = std::atoi(text.c_str() + at + 5);
-    }
+    port = ReadListeningPort(out[0], "PORT ");
     close(out[0]);
     if (port <= 0) {
         problem = "the Python HTTPS server did not start listening";

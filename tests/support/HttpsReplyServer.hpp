@@ -58,7 +58,6 @@ public:
     int ClosedByClient() const;
 
 private:
-    bool MakeCertificate();
     bool Launch();
     void WriteReplies() const;
     std::vector<std::string> RecordedLines() const;

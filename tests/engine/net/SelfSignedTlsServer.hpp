@@ -23,7 +23,6 @@ public:
     std::string CertificatePath() const { return directory + "/cert.pem"; }
 
 private:
-    bool MakeCertificate();
     bool Launch();
 
     std::string directory;
