@@ -5,7 +5,7 @@
 
 #include "engine/skeleton/Skeleton.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 Animation::Animation(std::string name_, std::vector<std::shared_ptr<const Timeline>> timelines_,
                      float duration_)
@@ -83,4 +83,4 @@ void Animation::ApplyAttachments(Skeleton& skeleton, float animationTime) const 
     }
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -9,7 +9,7 @@
 
 #include "engine/skeleton/Timeline.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 class Skeleton;
 
@@ -49,4 +49,4 @@ private:
     std::vector<const Timeline*> eventTimelines;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -7,7 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/skeleton/Skeleton.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 
@@ -743,4 +743,4 @@ void AnimationState::ApplyEntryAttachments(Skeleton& skeleton, const TrackEntry&
     entry.animation->ApplyAttachments(skeleton, entry.GetAnimationTime());
 }
 
-}  // namespace engine
+}  // namespace engine::rig

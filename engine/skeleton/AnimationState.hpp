@@ -33,7 +33,7 @@
 #include "engine/skeleton/Animation.hpp"
 #include "engine/skeleton/AnimationStateData.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 class Skeleton;
 class TrackEntry;
@@ -226,4 +226,4 @@ private:
     bool warnedUndispatched = false;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 
@@ -49,4 +49,4 @@ float AnimationStateData::GetMix(const Animation& from, const Animation& to) con
     return it == mixes.end() ? defaultMix : it->second;
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -9,7 +9,7 @@
 
 #include "engine/skeleton/SkeletonData.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 class AnimationStateData {
 public:
@@ -36,4 +36,4 @@ private:
     std::map<std::pair<const Animation*, const Animation*>, float> mixes;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

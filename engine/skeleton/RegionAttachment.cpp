@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace engine {
+namespace engine::rig {
 
 void RegionAttachment::UpdateOffsets() {
     const float halfWidth = width * 0.5f * scaleX;
@@ -20,4 +20,4 @@ void RegionAttachment::UpdateOffsets() {
     }
 }
 
-}  // namespace engine
+}  // namespace engine::rig

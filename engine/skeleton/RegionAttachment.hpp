@@ -6,7 +6,7 @@
 
 #include "engine/core/Math.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 struct RegionAttachment {
     std::string name;
@@ -33,4 +33,4 @@ struct RegionAttachment {
     void UpdateOffsets();
 };
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -6,7 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/skeleton/AnimationState.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 
@@ -293,4 +293,4 @@ void Skeleton::GetRegionQuads(std::vector<RegionQuad>& out) const {
     }
 }
 
-}  // namespace engine
+}  // namespace engine::rig

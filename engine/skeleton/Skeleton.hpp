@@ -14,7 +14,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/skeleton/SkeletonData.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 class AnimationState;
 class Skeleton;
@@ -219,4 +219,4 @@ private:
 
 inline void Bone::Settle() const { skeleton->PayOwedPose(); }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -54,7 +54,7 @@ Bounds SkeletonAnimation::bounds() const {
 void SkeletonAnimation::Draw(RenderBatch& batch) {
     if (!valid()) return;
     const Affine2D toWorld = transform()->localToWorld() * Affine2D::FromTRS({}, 0.0f, {scale, scale, 1.0f});
-    for (const RegionQuad& q : instance.Quads()) {
+    for (const rig::RegionQuad& q : instance.Quads()) {
         const Texture* texture = instance.data()->TextureFor(q.image);
         if (!texture) continue;
         const Color c = ApplyMaterial(q.tint);

@@ -30,8 +30,8 @@ public:
 
     // Whether the skeleton and state exist (the data asset was set and loaded).
     bool valid() const { return instance.valid(); }
-    Skeleton* skeleton() const { return instance.skeleton(); }
-    AnimationState* state() const { return instance.state(); }
+    rig::Skeleton* skeleton() const { return instance.skeleton(); }
+    rig::AnimationState* state() const { return instance.state(); }
     // (Re)builds the skeleton and state from the fields, in the setup pose.
     void Initialize(bool overwrite = false);
 
@@ -50,7 +50,7 @@ protected:
     void OnRendererDisable() override;
 
 private:
-    SkeletonInstance instance;
+    rig::SkeletonInstance instance;
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/skeleton/SkeletonData.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 
@@ -70,4 +70,4 @@ const std::shared_ptr<const Animation>* SkeletonData::FindAnimationPtr(std::stri
     return i < 0 ? nullptr : &animations[static_cast<std::size_t>(i)];
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -13,7 +13,7 @@
 #include "engine/skeleton/Animation.hpp"
 #include "engine/skeleton/Skin.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 struct BoneData {
     int index = 0;
@@ -95,4 +95,4 @@ private:
     std::map<std::string, int, std::less<>> animationIndex;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

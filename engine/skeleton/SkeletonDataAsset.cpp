@@ -15,7 +15,7 @@ std::shared_ptr<Asset> LoadSkeletonFile(const std::filesystem::path& file, const
         Log::Error("Skeleton " + contentPath + " could not be loaded: " + error);
         return nullptr;
     }
-    SkeletonLoadResult result = SkeletonLoader::LoadFromFileText(*text, file);
+    rig::SkeletonLoadResult result = rig::SkeletonLoader::LoadFromFileText(*text, file);
     if (!result) {
         Log::Error("Skeleton " + contentPath + " could not be loaded: " + result.error);
         return nullptr;
@@ -32,9 +32,9 @@ const Registration registration;
 
 }  // namespace
 
-SkeletonDataAsset::SkeletonDataAsset(std::shared_ptr<const SkeletonData> data, std::string imageFolder)
+SkeletonDataAsset::SkeletonDataAsset(std::shared_ptr<const rig::SkeletonData> data, std::string imageFolder)
     : skeletonData(std::move(data)),
-      mixes(std::make_shared<AnimationStateData>(skeletonData)),
+      mixes(std::make_shared<rig::AnimationStateData>(skeletonData)),
       folder(std::move(imageFolder)) {}
 
 const Texture* SkeletonDataAsset::TextureFor(std::string_view image) const {

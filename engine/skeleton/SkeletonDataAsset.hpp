@@ -21,16 +21,16 @@ public:
     // SVG images are rasterised at this multiple of their size so that zoomed units stay sharp.
     static constexpr float IMAGE_SCALE = 2.0f;
 
-    SkeletonDataAsset(std::shared_ptr<const SkeletonData> data, std::string imageFolder);
+    SkeletonDataAsset(std::shared_ptr<const rig::SkeletonData> data, std::string imageFolder);
 
-    const std::shared_ptr<const SkeletonData>& data() const { return skeletonData; }
-    const std::shared_ptr<AnimationStateData>& stateData() const { return mixes; }
+    const std::shared_ptr<const rig::SkeletonData>& data() const { return skeletonData; }
+    const std::shared_ptr<rig::AnimationStateData>& stateData() const { return mixes; }
     // The texture of a region image; null (logged once) when the image is missing.
     const Texture* TextureFor(std::string_view image) const;
 
 private:
-    std::shared_ptr<const SkeletonData> skeletonData;
-    std::shared_ptr<AnimationStateData> mixes;
+    std::shared_ptr<const rig::SkeletonData> skeletonData;
+    std::shared_ptr<rig::AnimationStateData> mixes;
     std::string folder;  // content path of the images' folder
     mutable std::unordered_map<std::string, std::shared_ptr<Texture>> textures;
 };

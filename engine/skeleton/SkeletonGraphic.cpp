@@ -55,7 +55,7 @@ bool SkeletonGraphic::Raycast(Vector2 localPoint) const { return DrawBounds().Co
 void SkeletonGraphic::OnPopulate(const UiDrawContext& context) {
     if (!IsValid()) return;
     const Affine2D toBatch = context.toBatch * Affine2D::FromTRS({}, 0.0f, {scale, scale, 1.0f});
-    for (const RegionQuad& q : instance.Quads()) {
+    for (const rig::RegionQuad& q : instance.Quads()) {
         const Texture* texture = instance.data()->TextureFor(q.image);
         if (!texture) continue;
         const Color c = context.color * q.tint;

@@ -26,8 +26,8 @@ public:
 
     // Whether the skeleton is built and ready to play.
     bool IsValid() const { return instance.valid(); }
-    Skeleton* skeleton() const { return instance.skeleton(); }
-    AnimationState* state() const { return instance.state(); }
+    rig::Skeleton* skeleton() const { return instance.skeleton(); }
+    rig::AnimationState* state() const { return instance.state(); }
     void Initialize(bool overwrite = false);
 
     bool Raycast(Vector2 localPoint) const override;
@@ -43,7 +43,7 @@ protected:
     void OnPopulate(const UiDrawContext& context) override;
 
 private:
-    SkeletonInstance instance;
+    rig::SkeletonInstance instance;
 };
 
 }  // namespace engine

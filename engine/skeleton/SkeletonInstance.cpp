@@ -8,7 +8,7 @@
 #include "engine/core/internal/World.hpp"
 #include "engine/render/RenderSystem.hpp"
 
-namespace engine {
+namespace engine::rig {
 namespace {
 
 struct Entry {
@@ -124,4 +124,4 @@ void SkeletonInstance::Unregister() {
     registered = false;
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -13,7 +13,7 @@
 #include "engine/skeleton/Skeleton.hpp"
 #include "engine/skeleton/SkeletonDataAsset.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 class SkeletonInstance {
 public:
@@ -56,4 +56,4 @@ private:
     bool registered = false;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -11,7 +11,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/data/ContentValues.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 
@@ -546,4 +546,4 @@ SkeletonLoadResult SkeletonLoader::Load(std::string_view json, std::string_view 
     return {nullptr, error};
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -10,7 +10,7 @@
 
 #include "engine/skeleton/SkeletonData.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 struct SkeletonLoadResult {
     std::shared_ptr<const SkeletonData> data;  // null on failure
@@ -34,4 +34,4 @@ private:
                                    std::string_view folder, std::string_view fallbackName);
 };
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -1,6 +1,6 @@
 #include "engine/skeleton/Skin.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 const Skin::SlotAttachments NO_ATTACHMENTS;
@@ -28,4 +28,4 @@ bool Skin::AddAttachment(int slotIndex, RegionAttachment attachment) {
     return attachments.emplace(std::move(key), std::move(attachment)).second;
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -10,7 +10,7 @@
 
 #include "engine/skeleton/RegionAttachment.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 class Skin {
 public:
@@ -35,4 +35,4 @@ private:
     std::vector<SlotAttachments> bySlot;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

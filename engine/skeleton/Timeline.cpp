@@ -6,7 +6,7 @@
 #include "engine/core/Math.hpp"
 #include "engine/skeleton/SkeletonData.hpp"
 
-namespace engine {
+namespace engine::rig {
 
 namespace {
 
@@ -223,4 +223,4 @@ const std::optional<std::string>& Timeline::GetAttachmentName(int key) const {
     return attachmentNames[static_cast<std::size_t>(key)];
 }
 
-}  // namespace engine
+}  // namespace engine::rig

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace engine::rig {
 
 class SkeletonData;
 
@@ -104,4 +104,4 @@ private:
     std::vector<Event> events;
 };
 
-}  // namespace engine
+}  // namespace engine::rig

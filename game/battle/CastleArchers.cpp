@@ -37,7 +37,7 @@ CastleArchers::CastleArchers(Team* team_) : team(team_) {
             archer->ai->unitsInColumn = NUM_CASTLE_ARCHERS;
             archer->ai->rowInFormation = i;
         }
-        engine::Skeleton* skeleton = archer->GetSkeleton();
+        engine::rig::Skeleton* skeleton = archer->GetSkeleton();
         if (skeleton) {
             if (!friendly && !archer->enemySkin.empty())
                 skeleton->SetSkin(archer->enemySkin);

@@ -145,7 +145,7 @@ Unit* Team::BuildUnit(Unit::Type unitType, bool includePopulation) {
     const engine::Vector3 position{CastleX() + r.x - 0.5f * d, Game::MIDDLE_LINE + r.y, 0.0f};
     unit->SetPosition(position);
 
-    if (engine::Skeleton* skeleton = unit->GetSkeleton()) {
+    if (engine::rig::Skeleton* skeleton = unit->GetSkeleton()) {
         if (!IsFriendly() && !unit->enemySkin.empty())
             skeleton->SetSkin(unit->enemySkin);
         else if (!unit->skin.empty())
@@ -177,7 +177,7 @@ Unit* Team::BuildUnit(Unit::Type unitType, bool includePopulation) {
         if (teamVariables) {
             for (const auto& overrides : teamVariables->customUnits) {
                 if (overrides.unit != unitType) continue;
-                if (engine::Skeleton* skeleton = unit->GetSkeleton())
+                if (engine::rig::Skeleton* skeleton = unit->GetSkeleton())
                     unit->SetCustomSlots(*skeleton, overrides);
                 unit->SetMultipliers(overrides.healthMultiplier, overrides.damageMultiplier);
             }

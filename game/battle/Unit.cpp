@@ -186,17 +186,17 @@ void Unit::Reflect(engine::Reflector<Unit>& r) {
 
 // ---------------------------------------------------------------- small queries
 
-engine::Skeleton* Unit::GetSkeleton() const {
+engine::rig::Skeleton* Unit::GetSkeleton() const {
     auto* sa = skeletonAnimation.Get();
     return sa ? sa->skeleton() : nullptr;
 }
 
-engine::AnimationState* Unit::GetAnimationState() const {
+engine::rig::AnimationState* Unit::GetAnimationState() const {
     auto* sa = skeletonAnimation.Get();
     return sa ? sa->state() : nullptr;
 }
 
-const engine::TrackEntry* Unit::GetCurrentEntry(int track) const {
+const engine::rig::TrackEntry* Unit::GetCurrentEntry(int track) const {
     auto* state = GetAnimationState();
     return state ? state->PeekCurrent(track) : nullptr;
 }
@@ -276,7 +276,7 @@ void Unit::Init(Team* newTeam) {
         boxCollider2d = GetComponentInChildren<engine::BoxCollider2D>(true);
         if (auto* state = GetAnimationState()) {
             engine::Handle<Unit> self(this);
-            state->listener.onEvent = [self](engine::TrackEntry&, const engine::Event& e) {
+            state->listener.onEvent = [self](engine::rig::TrackEntry&, const engine::rig::Event& e) {
                 if (Unit* u = self.Get()) u->OnAnimationEvent(e);
             };
         }
@@ -337,7 +337,7 @@ void Unit::CreateHealthBar() {
 
 // ---------------------------------------------------------------- attachments
 
-void Unit::SetSlots(engine::Skeleton& sk) {
+void Unit::SetSlots(engine::rig::Skeleton& sk) {
     SetSlot(sk, SLOT_ARROW, slot_arrow1);
     SetSlot(sk, SLOT_HELMET, slot_helm);
     SetSlot(sk, SLOT_WEAPON, slot_weapon);
@@ -345,17 +345,17 @@ void Unit::SetSlots(engine::Skeleton& sk) {
     SetSlot(sk, SLOT_QUIVER, slot_quiver);
 }
 
-void Unit::SetSlot(engine::Skeleton& sk, const std::string& slot, const std::string& attachment) {
+void Unit::SetSlot(engine::rig::Skeleton& sk, const std::string& slot, const std::string& attachment) {
     if (attachment.empty()) return;
-    engine::AttachmentResult result = sk.SetAttachment(slot, attachment);
+    engine::rig::AttachmentResult result = sk.SetAttachment(slot, attachment);
     if (!result) engine::Log::Error("Can't find skin: " + result.Error());
 }
 
 void Unit::SetSlot(engine::SkeletonGraphic& graphic, const std::string& slot, const std::string& attachment) {
     if (attachment.empty()) return;
-    engine::Skeleton* sk = graphic.skeleton();
+    engine::rig::Skeleton* sk = graphic.skeleton();
     if (!sk) throw std::runtime_error("The interface skeleton is not built");
-    engine::AttachmentResult result = sk->SetAttachment(slot, attachment);
+    engine::rig::AttachmentResult result = sk->SetAttachment(slot, attachment);
     if (!result) throw std::runtime_error(result.Error());
 }
 
@@ -394,7 +394,7 @@ void Unit::SetPosition(Vector3 position) {
 }
 
 void Unit::SetStar(bool isSelected) {
-    engine::Skeleton* sk = GetSkeleton();
+    engine::rig::Skeleton* sk = GetSkeleton();
     if (!starSlot || !sk) return;
     if (!isSelected) {
         starSlot->SetAttachment(nullptr);
@@ -610,16 +610,16 @@ void Unit::Start() { BuildRunWithOnlyArms(); }
 
 void Unit::BuildRunWithOnlyArms() {
     basicRunWithOnlyArms.reset();
-    engine::Skeleton* sk = GetSkeleton();
+    engine::rig::Skeleton* sk = GetSkeleton();
     if (!sk || runAnimations.empty()) return;
-    const engine::SkeletonData& data = sk->GetData();
+    const engine::rig::SkeletonData& data = sk->GetData();
     auto run = data.FindAnimation(runAnimations[0]);
     if (!run) return;
-    std::vector<std::shared_ptr<const engine::Timeline>> kept;
+    std::vector<std::shared_ptr<const engine::rig::Timeline>> kept;
     for (const auto& timeline : run->GetTimelines()) {
         const auto kind = timeline->GetKind();
-        if (kind != engine::TimelineKind::ROTATE && kind != engine::TimelineKind::TRANSLATE &&
-            kind != engine::TimelineKind::SCALE)
+        if (kind != engine::rig::TimelineKind::ROTATE && kind != engine::rig::TimelineKind::TRANSLATE &&
+            kind != engine::rig::TimelineKind::SCALE)
             continue;
         const int bone = timeline->GetBoneIndex();
         if (bone < 0 || bone >= static_cast<int>(data.GetBones().size())) continue;
@@ -627,7 +627,7 @@ void Unit::BuildRunWithOnlyArms() {
             kept.push_back(timeline);
     }
     basicRunWithOnlyArms =
-        std::make_shared<engine::Animation>("RunWithOnlyArms", std::move(kept), run->GetDuration());
+        std::make_shared<engine::rig::Animation>("RunWithOnlyArms", std::move(kept), run->GetDuration());
 }
 
 void Unit::Update() {
@@ -823,7 +823,7 @@ void Unit::Block() {
                 PlaySound(blockSound, Position(), 0.3f, true, 255, MIXER_GROUP::DUCK3);
             // Track 1 starts from the pose the body is in, so the guard blends in from it.
             const bool running = IsRunning();
-            std::shared_ptr<const engine::Animation> copy =
+            std::shared_ptr<const engine::rig::Animation> copy =
                 running && basicRunWithOnlyArms ? basicRunWithOnlyArms : t0->GetAnimationPtr();
             const float time = t0->GetAnimationTime();
             if (auto* e = state->SetAnimation(1, copy, false)) e->SetTrackTime(time);
@@ -932,8 +932,8 @@ bool Unit::IsInBlockTransition() {
 
 // ---------------------------------------------------------------- playing
 
-engine::TrackEntry* Unit::PlayAnimation(const std::string& animation, bool loop, float timeScale, int track,
-                                        bool playAfter) {
+engine::rig::TrackEntry* Unit::PlayAnimation(const std::string& animation, bool loop, float timeScale,
+                                             int track, bool playAfter) {
     auto* state = GetAnimationState();
     if (!state) return nullptr;
     if (!playAfter) {
@@ -960,7 +960,7 @@ engine::TrackEntry* Unit::PlayAnimation(const std::string& animation, bool loop,
 
 // ---------------------------------------------------------------- animation events
 
-void Unit::OnAnimationEvent(const engine::Event& e) {
+void Unit::OnAnimationEvent(const engine::rig::Event& e) {
     const Vector3 p = Position();
     if (e.name == "Hit" || e.name == "hit") {
         if (IsGiantKind(type)) {
@@ -1410,7 +1410,7 @@ void Unit::Kill(bool isHeadShot, int dir, bool isSpearHeadShot) {
     PlaySound(sound, Position(), 1.5f, false, 100, MIXER_GROUP::DUCK1);
 
     // From behind: the blow travelled the way the unit faced.
-    engine::Skeleton* sk = GetSkeleton();
+    engine::rig::Skeleton* sk = GetSkeleton();
     const bool flipped = sk && sk->GetFlipX();
     const bool fromBehind = (dir == 1) != flipped;
     std::string death;

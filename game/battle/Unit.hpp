@@ -115,7 +115,7 @@ public:
     engine::Vector2 runUpdate;
     Team* team = nullptr;  // owned by the battle root; null until Init with a side
     float timeStunnedTill = 0.0f;
-    engine::Slot* starSlot = nullptr;  // slot "root" of this unit's own skeleton
+    engine::rig::Slot* starSlot = nullptr;  // slot "root" of this unit's own skeleton
     float blockTime = 0.0f;
     bool hasHit = true;
     bool hasInited = false;
@@ -138,7 +138,7 @@ public:
     std::string strikeSound = "StrikeGeneric";
     std::string blockSound = "BlockGeneric";
     std::string neutralAnimationAfterBlocking;
-    std::shared_ptr<const engine::Animation> basicRunWithOnlyArms;
+    std::shared_ptr<const engine::rig::Animation> basicRunWithOnlyArms;
     float lastGarrisonHealthTime = 0.0f;
     float garrisonHealRatePerSecond = 4.0f;
     float garrisonTimePeriod = 2.0f;
@@ -148,7 +148,7 @@ public:
     float lastHealthChange = 0.0f;
     float healthBarShowTimeAfterChange = 5.0f;
     float attackRangeMultiplier = 1.0f;
-    engine::Slot* swooshSlot = nullptr;  // slot "Swoosh" (weapon trail)
+    engine::rig::Slot* swooshSlot = nullptr;  // slot "Swoosh" (weapon trail)
     int poisonPerPeriod = 0;
     float poisonTimePeriod = 2.0f;
     float lastPoisonTime = 0.0f;
@@ -198,9 +198,10 @@ public:
     virtual void Init(Team* team);
     virtual void SetToSetupPose();
     virtual void CreateHealthBar();
-    virtual void SetSlots(engine::Skeleton& skeleton);
+    virtual void SetSlots(engine::rig::Skeleton& skeleton);
     // An empty attachment changes nothing; a refusal is logged "Can't find skin: ".
-    virtual void SetSlot(engine::Skeleton& skeleton, const std::string& slot, const std::string& attachment);
+    virtual void SetSlot(engine::rig::Skeleton& skeleton, const std::string& slot,
+                         const std::string& attachment);
     // The same on a skeleton drawn in the interface (skin shop, chest previews), without the catch.
     virtual void SetSlot(engine::SkeletonGraphic& skeleton, const std::string& slot,
                          const std::string& attachment);
@@ -242,7 +243,7 @@ public:
     virtual bool CanRun();
     virtual bool UpdatePlayerInterface() { return false; }
     virtual void Stun(float t, bool shouldFall);
-    virtual void SetSlotsFromCampaignData(engine::Skeleton& /*skeleton*/) {}
+    virtual void SetSlotsFromCampaignData(engine::rig::Skeleton& /*skeleton*/) {}
     virtual void SetSlotsForSkinSelect(engine::SkeletonGraphic& /*skeleton*/,
                                        const std::shared_ptr<Vornhal::Skin>& /*skin*/, int /*level*/) {}
 
@@ -258,7 +259,7 @@ public:
     void SetMultipliers(float healthMutliplier, float damageMultiplier);
     // A level override's attachments; the override is Level::UnitOverrides.
     template <class Overrides>
-    void SetCustomSlots(engine::Skeleton& skeleton, const Overrides& unitOverrides) {
+    void SetCustomSlots(engine::rig::Skeleton& skeleton, const Overrides& unitOverrides) {
         SetSlot(skeleton, SLOT_ARROW, unitOverrides.slot_arrow);
         SetSlot(skeleton, SLOT_HELMET, unitOverrides.slot_helm);
         SetSlot(skeleton, SLOT_WEAPON, unitOverrides.slot_weapon);
@@ -272,8 +273,8 @@ public:
     // Feedback when the player takes control of the unit.
     void SelectedUnit();
     // Plays on a track; null when nothing changed. An empty name clears the track.
-    engine::TrackEntry* PlayAnimation(const std::string& animation, bool loop, float timeScale = 1.0f,
-                                      int track = 0, bool playAfter = false);
+    engine::rig::TrackEntry* PlayAnimation(const std::string& animation, bool loop, float timeScale = 1.0f,
+                                           int track = 0, bool playAfter = false);
     void FaceDirection(float direction);
     void Block();
     void BlockAttack();
@@ -332,11 +333,11 @@ public:
     void RemoveWithoutKilling();
 
     // ---------------------------------------------------------------- helpers for the kinds and tests
-    engine::Skeleton* GetSkeleton() const;
-    engine::AnimationState* GetAnimationState() const;
+    engine::rig::Skeleton* GetSkeleton() const;
+    engine::rig::AnimationState* GetAnimationState() const;
     // The current entry of a track, or null.
     // Looks only: makes no pose owed by a skeleton nobody draws. Change an entry through the state.
-    const engine::TrackEntry* GetCurrentEntry(int track) const;
+    const engine::rig::TrackEntry* GetCurrentEntry(int track) const;
     // Name of the current animation of a track; empty when there is none.
     const std::string& CurrentAnimationName(int track) const;
     engine::Vector3 Position() const;
@@ -348,7 +349,7 @@ public:
     // Whether the unit belongs to the player's side.
     bool IsFriendly() const;
     // The animation-event handler subscribed by Init.
-    void OnAnimationEvent(const engine::Event& e);
+    void OnAnimationEvent(const engine::rig::Event& e);
 
     static void Reflect(engine::Reflector<Unit>& r);
 

@@ -203,7 +203,7 @@ void ArmoryMenu::DressPreviews() {
     for (std::size_t i = 0; i < previews.size(); ++i) {
         auto [graphic, unit] = previews[i];
         if (!graphic || !unit) continue;
-        engine::Skeleton* skeleton = graphic->skeleton();
+        engine::rig::Skeleton* skeleton = graphic->skeleton();
         if (!skeleton) continue;
         skeleton->SetSlotsToSetupPose();
         if (!unit->skin.empty()) skeleton->SetSkin(unit->skin);

@@ -10,11 +10,11 @@ void SkeletalAnimationOffset::Reflect(engine::Reflector<SkeletalAnimationOffset>
 }
 
 void SkeletalAnimationOffset::Start() {
-    engine::AnimationState* state = nullptr;
+    engine::rig::AnimationState* state = nullptr;
     if (auto* world = gameObject()->GetComponent<engine::SkeletonAnimation>())
         state = world->state();
     else if (auto* ui = gameObject()->GetComponent<engine::SkeletonGraphic>())
         state = ui->state();
     if (!state) return;
-    if (engine::TrackEntry* entry = state->GetCurrent(0)) entry->SetTrackTime(offset);
+    if (engine::rig::TrackEntry* entry = state->GetCurrent(0)) entry->SetTrackTime(offset);
 }

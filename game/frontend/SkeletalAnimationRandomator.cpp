@@ -29,20 +29,20 @@ void SkeletalAnimationRandomator::Start() {
     if (skeletonAnimation) Listen(skeletonAnimation->state(), false);
 }
 
-void SkeletalAnimationRandomator::Listen(engine::AnimationState* state, bool isUi) {
+void SkeletalAnimationRandomator::Listen(engine::rig::AnimationState* state, bool isUi) {
     if (!state) return;
     // The state has one listener slot: keep whatever was there and run it first. The state can
     // outlive this component, so the handler checks that it is still here.
     engine::Handle<SkeletalAnimationRandomator> self(this);
     auto previous = state->listener.onComplete;
-    state->listener.onComplete = [self, previous, state, isUi](engine::TrackEntry& entry) {
+    state->listener.onComplete = [self, previous, state, isUi](engine::rig::TrackEntry& entry) {
         if (previous) previous(entry);
         if (entry.GetTrackIndex() != 0) return;
         if (SkeletalAnimationRandomator* me = self.Get()) me->OnLoopEnd(*state, isUi);
     };
 }
 
-void SkeletalAnimationRandomator::OnLoopEnd(engine::AnimationState& state, bool isUi) {
+void SkeletalAnimationRandomator::OnLoopEnd(engine::rig::AnimationState& state, bool isUi) {
     const float r = engine::Random::value() * total;
     const int index = PickIndex(r);
     if (index < 0) return;

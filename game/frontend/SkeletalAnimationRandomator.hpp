@@ -45,6 +45,6 @@ protected:
 private:
     float total = 0.0f;
 
-    void Listen(engine::AnimationState* state, bool isUi);
-    void OnLoopEnd(engine::AnimationState& state, bool isUi);
+    void Listen(engine::rig::AnimationState* state, bool isUi);
+    void OnLoopEnd(engine::rig::AnimationState& state, bool isUi);
 };

@@ -10,7 +10,7 @@ void SkeletalAnimatorWhenGamePaused::Start() {
 
 void SkeletalAnimatorWhenGamePaused::Update() {
     if (!skeletonAnimation || !skeletonAnimation->valid()) return;
-    engine::AnimationState* state = skeletonAnimation->state();
+    engine::rig::AnimationState* state = skeletonAnimation->state();
     state->Update(engine::Time::unscaledDeltaTime());
     state->Apply(*skeletonAnimation->skeleton());
 }

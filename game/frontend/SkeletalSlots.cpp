@@ -16,14 +16,14 @@ void SkeletalSlots::Reflect(engine::Reflector<SkeletalSlots>& r) {
 }
 
 void SkeletalSlots::Start() {
-    engine::Skeleton* skeleton = nullptr;
+    engine::rig::Skeleton* skeleton = nullptr;
     if (auto* world = gameObject()->GetComponent<engine::SkeletonAnimation>())
         skeleton = world->skeleton();
     else if (auto* ui = gameObject()->GetComponent<engine::SkeletonGraphic>())
         skeleton = ui->skeleton();
     if (!skeleton) return;
     for (const SlotSettings& row : skeletalSlots) {
-        engine::AttachmentResult result = skeleton->SetAttachment(row.slot, row.attachment);
+        engine::rig::AttachmentResult result = skeleton->SetAttachment(row.slot, row.attachment);
         if (!result)
             engine::Log::Error("SkeletalSlots on " + engine::detail::ObjectPath(gameObject()) + ": " +
                                result.Error());

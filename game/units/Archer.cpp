@@ -184,8 +184,8 @@ Arrow* Archer::SpawnArrow() {
 
     Vector3 from = Position();
     if (auto* sa = skeletonAnimation.Get())
-        if (engine::Skeleton* sk = sa->skeleton())
-            if (const engine::Bone* bone = sk->FindBone(ARROW_BONE))
+        if (engine::rig::Skeleton* sk = sa->skeleton())
+            if (const engine::rig::Bone* bone = sk->FindBone(ARROW_BONE))
                 from = sa->SkeletonToWorld(bone->GetWorldPosition());
     object->transform()->SetPosition(from);
 
@@ -265,7 +265,7 @@ void Archer::Update() {
 
 void Archer::LateUpdate() {
     auto* state = GetAnimationState();
-    engine::Skeleton* sk = GetSkeleton();
+    engine::rig::Skeleton* sk = GetSkeleton();
     if (!state || !sk) return;
     if (!IsAttacking(false)) {
         PlayAnimation(HOLD_ANIMATION, true, 1.0f, 1, false);
@@ -282,7 +282,7 @@ void Archer::LateUpdate() {
 
 void Archer::UpdateAim() {
     auto* state = GetAnimationState();
-    engine::Skeleton* sk = GetSkeleton();
+    engine::rig::Skeleton* sk = GetSkeleton();
     if (!state || !sk) return;
     if (IsStunned()) {
         state->ClearTrack(1);
@@ -293,7 +293,7 @@ void Archer::UpdateAim() {
     // During the release the aim holds, then it drifts back to where it is asked to point.
     if (!hasReleased || holding) currentAim = engine::Mathf::Lerp(currentAim, targetAim, 0.1f);
     if (Time::time() - timeReleased > 0.5f) currentAim = engine::Mathf::Lerp(currentAim, targetAim, 0.05f);
-    if (engine::Bone* bone = sk->FindBone(AIM_BONE)) {
+    if (engine::rig::Bone* bone = sk->FindBone(AIM_BONE)) {
         bone->rotation = currentAim;
         sk->UpdateWorldTransform();
     }
@@ -301,7 +301,7 @@ void Archer::UpdateAim() {
 
 // ---------------------------------------------------------------- attachments
 
-void Archer::SetSlotsFromCampaignData(engine::Skeleton& skeleton) {
+void Archer::SetSlotsFromCampaignData(engine::rig::Skeleton& skeleton) {
     if (isCastleArcher) {
         const int level = CampaignData::GetUpgradeLevel(CampaignData::U_CASTLE_ARCHER);
         SetSlot(skeleton, SLOT_HELMET, AtLevel(castleArcherHelmentUpgrades, level));

@@ -95,7 +95,7 @@ public:
     bool IsAttacking(bool checkIfCloseToFinishing) override;
     bool CanRun() override { return !IsStunned(); }
     bool UpdatePlayerInterface() override { return false; }
-    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    void SetSlotsFromCampaignData(engine::rig::Skeleton& skeleton) override;
     void SetSlotsForSkinSelect(engine::SkeletonGraphic& skeleton, const std::shared_ptr<Vornhal::Skin>& skin,
                                int level) override;
 

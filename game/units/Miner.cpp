@@ -114,7 +114,7 @@ int Miner::BagCapacity() const {
 }
 
 bool Miner::IsMining() const {
-    const engine::TrackEntry* e = GetCurrentEntry(0);
+    const engine::rig::TrackEntry* e = GetCurrentEntry(0);
     if (!e || e->IsEmptyAnimation()) return false;
     const std::string& name = e->GetAnimation().GetName();
     if (std::find(mineAnimations.begin(), mineAnimations.end(), name) == mineAnimations.end()) return false;
@@ -141,7 +141,7 @@ void Miner::MineGold(::Mine* mine) {
     float timeScale = miningRate;
     if (IsTeamControlled()) timeScale *= userControlledMiningMultiplier;
 
-    const engine::TrackEntry* current = GetCurrentEntry(0);
+    const engine::rig::TrackEntry* current = GetCurrentEntry(0);
     const bool lateInSwing = current && !current->IsEmptyAnimation() &&
                              current->GetAnimationTime() > 0.85f * current->GetAnimationEnd() && IsMining();
     // Upgrades and Gold Rush reach a swing already under way.
@@ -260,7 +260,7 @@ bool Miner::CanRun() {
 
 // ---------------------------------------------------------------- attachments
 
-void Miner::SetSlotsFromCampaignData(engine::Skeleton& skeleton) {
+void Miner::SetSlotsFromCampaignData(engine::rig::Skeleton& skeleton) {
     const SkinData::SkinPtr current = SkinData::GetCurrentSkin(Type::MINER);
     if (!current) return;
     const int pickaxe = CampaignData::GetUpgradeLevel(CampaignData::U_MINER_PICKAXE);

@@ -72,7 +72,7 @@ public:
     void UpdateDrag() override;
     void Kill(bool isHeadShot = false, int dir = 0, bool isSpearHeadShot = false) override;
     bool CanRun() override;
-    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    void SetSlotsFromCampaignData(engine::rig::Skeleton& skeleton) override;
     void SetSlotsForSkinSelect(engine::SkeletonGraphic& skeleton, const std::shared_ptr<Vornhal::Skin>& skin,
                                int level) override;
 

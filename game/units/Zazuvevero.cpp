@@ -179,7 +179,7 @@ bool Zazuvevero::IsAtEndOfAttackAnimationAndSoCanNotChangeDirections() {
 
 // ---------------------------------------------------------------- attachments
 
-void Zazuvevero::SetSlotsFromCampaignData(engine::Skeleton& skeleton) {
+void Zazuvevero::SetSlotsFromCampaignData(engine::rig::Skeleton& skeleton) {
     std::shared_ptr<Vornhal::Skin> current = GetCurrentSkin();
     if (!current || current == SkinData::None()) return;
     using SkinableUnit = Vornhal::Skin::SkinableUnit;

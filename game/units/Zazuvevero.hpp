@@ -60,7 +60,7 @@ public:
     bool IsAtEndOfAttackAnimationAndSoCanNotChangeDirections() override;
     // The argument is not read: an attack lasts until 0.8 of its animation, a lunge likewise.
     bool IsAttacking(bool checkIfCloseToFinishing) override;
-    void SetSlotsFromCampaignData(engine::Skeleton& skeleton) override;
+    void SetSlotsFromCampaignData(engine::rig::Skeleton& skeleton) override;
     void SetSlotsForSkinSelect(engine::SkeletonGraphic& skeleton, const std::shared_ptr<Vornhal::Skin>& skin,
                                int level) override;
 

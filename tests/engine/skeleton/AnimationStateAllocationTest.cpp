@@ -9,6 +9,7 @@
 #include "tests/support/CountingAllocator.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 
 TEST(AnimationStateAllocationTest, AWarmedUpFrameAllocatesNothing) {
     auto data = skeleton_test::LoadRig();

@@ -11,6 +11,7 @@
 #include "tests/engine/skeleton/RigFixture.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 using skeleton_test::Rig;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tests/engine/skeleton/RigFixture.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 using skeleton_test::LoadRig;
 
 TEST(CurveTest, BezierEasesBetweenKeys) {

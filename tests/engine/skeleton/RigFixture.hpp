@@ -23,8 +23,8 @@ inline std::string FixturePath(const std::string& name) {
     return std::string(VORNHAL_SOURCE_DIR) + "/tests/engine/skeleton/fixtures/" + name;
 }
 
-inline std::shared_ptr<const engine::SkeletonData> LoadRig() {
-    static const auto data = engine::SkeletonLoader::LoadFromFile(FixturePath("rig.json")).data;
+inline std::shared_ptr<const engine::rig::SkeletonData> LoadRig() {
+    static const auto data = engine::rig::SkeletonLoader::LoadFromFile(FixturePath("rig.json")).data;
     return data;
 }
 
@@ -32,20 +32,20 @@ inline std::shared_ptr<const engine::SkeletonData> LoadRig() {
 struct Recorder {
     std::vector<std::string> lines;
 
-    void Attach(engine::AnimationListener& listener) {
-        listener.onStart = [this](engine::TrackEntry& e) {
+    void Attach(engine::rig::AnimationListener& listener) {
+        listener.onStart = [this](engine::rig::TrackEntry& e) {
             lines.push_back("start " + e.GetAnimation().GetName());
         };
-        listener.onEnd = [this](engine::TrackEntry& e) {
+        listener.onEnd = [this](engine::rig::TrackEntry& e) {
             lines.push_back("end " + e.GetAnimation().GetName());
         };
-        listener.onComplete = [this](engine::TrackEntry& e) {
+        listener.onComplete = [this](engine::rig::TrackEntry& e) {
             lines.push_back("complete " + e.GetAnimation().GetName());
         };
-        listener.onDispose = [this](engine::TrackEntry& e) {
+        listener.onDispose = [this](engine::rig::TrackEntry& e) {
             lines.push_back("dispose " + e.GetAnimation().GetName());
         };
-        listener.onEvent = [this](engine::TrackEntry&, const engine::Event& event) {
+        listener.onEvent = [this](engine::rig::TrackEntry&, const engine::rig::Event& event) {
             lines.push_back("event " + event.name + " " + event.stringValue);
         };
     }
@@ -68,11 +68,11 @@ struct Recorder {
 
 // A skeleton of the rig with its own animation state, stepped the way the engine's frame does it.
 struct Rig {
-    std::shared_ptr<const engine::SkeletonData> data = LoadRig();
-    engine::Skeleton skeleton{data};
-    std::shared_ptr<engine::AnimationStateData> stateData =
-        std::make_shared<engine::AnimationStateData>(data);
-    engine::AnimationState state{stateData};
+    std::shared_ptr<const engine::rig::SkeletonData> data = LoadRig();
+    engine::rig::Skeleton skeleton{data};
+    std::shared_ptr<engine::rig::AnimationStateData> stateData =
+        std::make_shared<engine::rig::AnimationStateData>(data);
+    engine::rig::AnimationState state{stateData};
     Recorder recorder;
 
     Rig() { recorder.Attach(state.listener); }
@@ -84,8 +84,8 @@ struct Rig {
         state.DispatchQueuedEvents();
     }
 
-    engine::Bone& BoneOf(const std::string& name) {
-        engine::Bone* bone = skeleton.FindBone(name);
+    engine::rig::Bone& BoneOf(const std::string& name) {
+        engine::rig::Bone* bone = skeleton.FindBone(name);
         EXPECT_NE(bone, nullptr) << name;
         return *bone;
     }

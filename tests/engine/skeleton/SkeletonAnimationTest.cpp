@@ -13,6 +13,7 @@
 #include "tests/support/TestSupport.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "tests/engine/skeleton/RigFixture.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 using skeleton_test::FixturePath;
 using skeleton_test::LoadRig;
 

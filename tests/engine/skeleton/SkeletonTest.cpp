@@ -10,6 +10,7 @@
 #include "tests/engine/skeleton/RigFixture.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 using skeleton_test::LoadRig;
 
 namespace {

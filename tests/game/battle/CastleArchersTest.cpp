@@ -151,7 +151,7 @@ TEST_F(CastleArchersTest, ThePlayersSideIsTheOneFacingRightEvenBeforeTheBattleKn
             HealthBar* bar = a->healthBar.Get();
             ASSERT_NE(bar, nullptr);
             EXPECT_EQ(bar->bar->color, friendly ? bar->goodColor : bar->badColor);
-            engine::Skeleton* skeleton = a->GetSkeleton();
+            engine::rig::Skeleton* skeleton = a->GetSkeleton();
             ASSERT_NE(skeleton, nullptr);
             ASSERT_NE(skeleton->GetSkin(), nullptr);
             EXPECT_EQ(skeleton->GetSkin()->GetName(), friendly ? a->skin : a->enemySkin);

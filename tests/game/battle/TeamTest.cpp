@@ -245,7 +245,7 @@ TEST_F(TeamTest, TheSidesControlledUnitCarriesTheStar) {
     Unit* a = Friendly().BuildUnit(Unit::Type::ZAZUVEVERO, true);
     Unit* b = Friendly().BuildUnit(Unit::Type::ZAZUVEVERO, true);
     auto star = [](Unit* u) {
-        const engine::RegionAttachment* shown = u->GetSkeleton()->FindSlot("root")->GetAttachment();
+        const engine::rig::RegionAttachment* shown = u->GetSkeleton()->FindSlot("root")->GetAttachment();
         return shown ? shown->name : std::string();
     };
     Friendly().SetUnitSelected(a);

@@ -5,6 +5,7 @@
 #include "tests/game/battle/UnitFixture.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 using unittest::UnitFixture;
 
 namespace {

@@ -9,6 +9,7 @@
 #include "tests/game/battle/UnitFixture.hpp"
 
 using namespace engine;
+using namespace engine::rig;
 using unittest::UnitFixture;
 
 namespace {

@@ -48,8 +48,8 @@ TEST_F(SkinContentTest, EveryAttachmentExistsInItsKindsSkeletonSlot) {
         if (path == SKELETONS.end()) continue;
         auto skeleton = engine::Resources::Load<engine::SkeletonDataAsset>(path->second);
         ASSERT_TRUE(skeleton) << path->second;
-        const engine::SkeletonData& data = *skeleton->data();
-        const engine::Skin* body = data.FindSkin("default");
+        const engine::rig::SkeletonData& data = *skeleton->data();
+        const engine::rig::Skin* body = data.FindSkin("default");
         ASSERT_NE(body, nullptr) << path->second;
         for (const auto& skin : skins) {
             for (const auto& mapping : skin->GetAllSlotMappings()) {

@@ -48,8 +48,8 @@ protected:
     ArcherAi* AiOf(Archer* a) { return static_cast<ArcherAi*>(a->ai.get()); }
 
     static std::string Attachment(Unit* u, const char* slot) {
-        const engine::Slot* s = u->GetSkeleton()->FindSlot(slot);
-        const engine::RegionAttachment* att = s ? s->GetAttachment() : nullptr;
+        const engine::rig::Slot* s = u->GetSkeleton()->FindSlot(slot);
+        const engine::rig::RegionAttachment* att = s ? s->GetAttachment() : nullptr;
         return att ? att->name : "";
     }
 };
@@ -255,7 +255,7 @@ TEST_F(ArcherTest, ArrowsLeaveTheHandAtTheAimWithinTenPercentAndCarryTheArchersD
         EXPECT_NEAR(std::atan2(v.y, c.direction * v.x) * engine::Rad2Deg, c.degrees, 1e-3f);
         EXPECT_EQ(engine::Mathf::Sign(v.x), c.direction);
         EXPECT_NEAR(v.magnitude(), 15.0f, 1e-3f);
-        const engine::Bone* hand = a->GetSkeleton()->FindBone(Archer::ARROW_BONE);
+        const engine::rig::Bone* hand = a->GetSkeleton()->FindBone(Archer::ARROW_BONE);
         const Vector3 from = a->skeletonAnimation->SkeletonToWorld(hand->GetWorldPosition());
         EXPECT_NEAR(arrow->transform()->position().x, from.x, 1e-4f);
         EXPECT_NEAR(arrow->transform()->position().y, from.y, 1e-4f);

@@ -123,7 +123,7 @@ TEST_F(MinerTest, TheUpgradeLevelsPickThePickaxeAndTheBag) {
     SetUpgrade("miner_pickaxe", 2);
     SetUpgrade("miner_bag", 1);
     Miner* m = MakeMiner(Friendly(), 0.0f);
-    engine::Skeleton* skeleton = m->GetSkeleton();
+    engine::rig::Skeleton* skeleton = m->GetSkeleton();
     ASSERT_NE(skeleton, nullptr);
     ASSERT_NE(skeleton->FindSlot("weapon")->GetAttachment(), nullptr);
     EXPECT_EQ(skeleton->FindSlot("weapon")->GetAttachment()->name, "Pickaxe2");

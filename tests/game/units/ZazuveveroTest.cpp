@@ -17,14 +17,14 @@ namespace {
 class ZazuveveroTest : public rostertest::RosterFixture {
 protected:
     static std::string Attachment(Unit* u, const char* slot) {
-        const engine::Slot* s = u->GetSkeleton()->FindSlot(slot);
-        const engine::RegionAttachment* att = s ? s->GetAttachment() : nullptr;
+        const engine::rig::Slot* s = u->GetSkeleton()->FindSlot(slot);
+        const engine::rig::RegionAttachment* att = s ? s->GetAttachment() : nullptr;
         return att ? att->name : "";
     }
 
     // Into the jump at a share of its animation.
     static void JumpAt(Zazuvevero* z, float share) {
-        engine::TrackEntry* e = z->GetAnimationState()->GetCurrent(0);
+        engine::rig::TrackEntry* e = z->GetAnimationState()->GetCurrent(0);
         ASSERT_NE(e, nullptr);
         ASSERT_EQ(e->GetAnimation().GetName(), z->jumpAttackAnimations[0]);
         e->SetTrackTime(share * e->GetAnimationEnd());
@@ -190,7 +190,7 @@ TEST_F(ZazuveveroTest, DragByState) {
     }
     // Falling: no drag early in the fall, then 4.
     z->timeStunnedTill = 0.0f;
-    engine::TrackEntry* fall = z->PlayAnimation(z->fallAnimations[0], false, 1.0f, 0, false);
+    engine::rig::TrackEntry* fall = z->PlayAnimation(z->fallAnimations[0], false, 1.0f, 0, false);
     ASSERT_NE(fall, nullptr);
     fall->SetTrackTime(0.5f);
     z->UpdateDrag();
@@ -208,7 +208,7 @@ TEST_F(ZazuveveroTest, DragByState) {
 
 TEST_F(ZazuveveroTest, AnAttackLastsToEightTenthsWhicheverTheQueryAndTurningIsBarredInAJump) {
     Zazuvevero* z = SpawnZazuvevero(Friendly(), 0.0f);
-    engine::TrackEntry* e = z->PlayAnimation("Attack1", false, 1.0f, 0, false);
+    engine::rig::TrackEntry* e = z->PlayAnimation("Attack1", false, 1.0f, 0, false);
     ASSERT_NE(e, nullptr);
     for (float share : {0.1f, 0.79f, 0.81f}) {
         SCOPED_TRACE(share);
