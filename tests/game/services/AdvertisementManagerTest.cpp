@@ -1,4 +1,5 @@
-// The always-ready advert stub and the persistent advert test group.
+// The advert service that always reports ready (adverts run through the publisher bridge) and the
+// persistent advert test group.
 
 #include <string>
 
@@ -13,7 +14,7 @@ namespace {
 
 class AdvertisementManagerTest : public testsupport::EngineTest {};
 
-TEST_F(AdvertisementManagerTest, StubIsAlwaysReadyAndInitialisesOnce) {
+TEST_F(AdvertisementManagerTest, IsAlwaysReadyAndInitialisesOnce) {
     for (const char* kind : {"rewardedVideoZone", "vudazizErido", "iapPromoDefault", "anything"})
         EXPECT_TRUE(AdvertisementManager::IsReady(kind)) << kind;
     AdvertisementManager::Init();
