@@ -23,17 +23,7 @@ void Barricade::Init(Team* team_) {
     SetEnabled(true);
     type = Type::BARRICADE;
     health = maxHealth;
-    const float y = transform()->position().y;
-    if (engine::Renderer* picture = renderer.Get()) {
-        picture->SetEnabled(true);
-        picture->gameObject()->SetActive(true);
-        Game::SetRenderLayer(picture->gameObject(), y);
-    }
-    CreateHealthBar();
-    if (HealthBar* bar = healthBar.Get()) {
-        Game::SetRenderLayer(bar->gameObject(), y - 1.0f);
-        bar->SetBarColor(bar->badColor);
-    }
+    ShowStructure(renderer.Get(), false);
 }
 
 void Barricade::CreateHealthBar() {
@@ -41,17 +31,8 @@ void Barricade::CreateHealthBar() {
         healthBar->Hide();  // a pooled barricade keeps the bar of its first life
         return;
     }
-    auto barTemplate = engine::Resources::Load("HealthBarCanvas");
-    if (!barTemplate) throw std::runtime_error("Missing content template: HealthBarCanvas");
-    engine::GameObject* bar = engine::Instantiate(barTemplate, transform());
-    float x = transform()->position().x;
-    if (auto* collider = GetComponentInChildren<engine::Collider2D>(true)) x = collider->bounds().center.x;
-    float y = transform()->position().y;
-    if (engine::Renderer* picture = renderer.Get()) y = picture->bounds().max().y;
-    bar->transform()->SetPosition({x, y + HEALTH_BAR_HEIGHT, 0.0f});
+    engine::GameObject* bar = MakeStructureHealthBar(renderer.Get(), HEALTH_BAR_HEIGHT);
     bar->transform()->SetLocalScale(bar->transform()->localScale() * HEALTH_BAR_SCALE);
-    healthBar = GetComponentInChildren<HealthBar>(true);
-    if (HealthBar* b = healthBar.Get()) b->Hide();
 }
 
 void Barricade::Poison(int /*amount*/) {}

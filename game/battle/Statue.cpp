@@ -39,39 +39,21 @@ void Statue::Init(Team* team_) {
     maxHealth += maxHealth * statueHealthUpgradePercentagePerLevel * static_cast<float>(level);
     health = maxHealth;
     type = Type::STATUE;
-    const float y = transform()->position().y;
-    if (engine::Renderer* picture = renderer.Get()) {
-        picture->SetEnabled(true);
-        picture->gameObject()->SetActive(true);
-        Game::SetRenderLayer(picture->gameObject(), y);
-    }
-    CreateHealthBar();
-    if (HealthBar* bar = healthBar.Get()) {
-        Game::SetRenderLayer(bar->gameObject(), y - 1.0f);
-        bar->SetBarColor(team && team->direction > 0 ? bar->goodColor : bar->badColor);
-    }
+    ShowStructure(renderer.Get(), team && team->direction > 0);
     lastPassiveIncomeTime = engine::Time::time();
 }
 
 void Statue::CreateHealthBar() {
     if (healthBar) return;  // one bar per statue object
-    auto barTemplate = engine::Resources::Load("HealthBarCanvas");
-    if (!barTemplate) throw std::runtime_error("Missing content template: HealthBarCanvas");
-    engine::GameObject* bar = engine::Instantiate(barTemplate, transform());
-    float x = transform()->position().x;
-    if (auto* collider = GetComponentInChildren<engine::Collider2D>(true)) x = collider->bounds().center.x;
-    float y = transform()->position().y;
-    if (engine::Renderer* picture = renderer.Get()) y = picture->bounds().max().y;
-    y += HEALTH_BAR_HEIGHT;
+    engine::GameObject* bar = MakeStructureHealthBar(renderer.Get(), HEALTH_BAR_HEIGHT);
     if (Game* game = Game::instance.Get(); game && game->hudBoundary) {
         // Never behind the HUD.
         engine::Vector3 corners[4];
         game->hudBoundary->GetWorldCorners(corners);
-        y = std::min(y, corners[0].y);
+        engine::Vector3 place = bar->transform()->position();
+        place.y = std::min(place.y, corners[0].y);
+        bar->transform()->SetPosition(place);
     }
-    bar->transform()->SetPosition({x, y, 0.0f});
-    healthBar = GetComponentInChildren<HealthBar>(true);
-    if (HealthBar* b = healthBar.Get()) b->Hide();
 }
 
 void Statue::Poison(int /*amount*/) {}

@@ -335,6 +335,34 @@ void Unit::CreateHealthBar() {
     if (auto* bar = healthBar.Get()) bar->Hide();
 }
 
+engine::GameObject* Unit::MakeStructureHealthBar(engine::Renderer* picture, float height) {
+    auto barTemplate = engine::Resources::Load("HealthBarCanvas");
+    if (!barTemplate) throw std::runtime_error("Missing content template: HealthBarCanvas");
+    engine::GameObject* bar = engine::Instantiate(barTemplate, transform());
+    float x = transform()->position().x;
+    if (auto* collider = GetComponentInChildren<engine::Collider2D>(true)) x = collider->bounds().center.x;
+    float y = transform()->position().y;
+    if (picture) y = picture->bounds().max().y;
+    bar->transform()->SetPosition({x, y + height, 0.0f});
+    healthBar = GetComponentInChildren<HealthBar>(true);
+    if (HealthBar* b = healthBar.Get()) b->Hide();
+    return bar;
+}
+
+void Unit::ShowStructure(engine::Renderer* picture, bool players) {
+    const float y = transform()->position().y;
+    if (picture) {
+        picture->SetEnabled(true);
+        picture->gameObject()->SetActive(true);
+        Game::SetRenderLayer(picture->gameObject(), y);
+    }
+    CreateHealthBar();
+    if (HealthBar* bar = healthBar.Get()) {
+        Game::SetRenderLayer(bar->gameObject(), y - 1.0f);
+        bar->SetBarColor(players ? bar->goodColor : bar->badColor);
+    }
+}
+
 // ---------------------------------------------------------------- attachments
 
 void Unit::SetSlots(engine::rig::Skeleton& sk) {

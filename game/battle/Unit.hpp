@@ -364,4 +364,12 @@ protected:
     void PlayHealthTick(float direction, engine::Vector3 position, const std::string& message,
                         HealthTick::DisplayType type, float share);
     bool TrackPlaysOneOf(int track, const std::vector<std::string>& list) const;
+
+    // For structures (statue, barricade), which show a picture instead of a skeleton.
+    // A new health bar over `picture`'s top (`height` above it), centred on the collider;
+    // returns its canvas object. Missing content throws like CreateHealthBar.
+    engine::GameObject* MakeStructureHealthBar(engine::Renderer* picture, float height);
+    // Shows `picture` in the layer of the structure's depth, and the bar just in front in its
+    // good colour for the player's side, its bad one otherwise.
+    void ShowStructure(engine::Renderer* picture, bool players);
 };
